@@ -97,10 +97,10 @@ public:
     std::optional<CellRange> mergedAreaAt(int row, int col) const;
     // A new empty row before `row`, formatted like the row above it; the rows from `row` move down.
     bool insertRow(int row);
-    // A new empty cell in each of rows first..last at column `col`, the cells from `col` on in those
-    // rows moving one column right; nothing else moves. Refused when a merged area crosses the
-    // edge of those rows from column `col` on.
-    bool insertCellsShiftRight(int firstRow, int lastRow, int col);
+    // `count` new empty cells in each of rows first..last from column `col` on, the cells from `col` on
+    // in those rows moving `count` columns right (as `count` inserts one at a time would, in one pass);
+    // nothing else moves. Refused when a merged area crosses the edge of those rows from column `col` on.
+    bool insertCellsShiftRight(int firstRow, int lastRow, int col, int count = 1);
     // The cell at column `col` of each of rows first..last taken out, the cells right of it in those rows
     // moving one column left; a merged area of those rows over the column gets one column narrower.
     // Refused when a merged area crosses the edge of those rows from column `col` on.

@@ -141,9 +141,9 @@ bool RowsMayShiftSideways(int& firstRow, int& lastRow, int col, const QList<Cell
 }
 }  // namespace
 
-bool Worksheet::insertCellsShiftRight(int firstRow, int lastRow, int col)
+bool Worksheet::insertCellsShiftRight(int firstRow, int lastRow, int col, int count)
 {
-    if (!RowsMayShiftSideways(firstRow, lastRow, col, m_merges))
+    if (count < 1 || !RowsMayShiftSideways(firstRow, lastRow, col, m_merges))
         return false;
     for (Row& row : m_rows) {
         if (row.index < firstRow || row.index > lastRow)
@@ -155,33 +155,38 @@ bool Worksheet::insertCellsShiftRight(int firstRow, int lastRow, int col)
         }
         for (Cell& c : row.cells) {
             if (c.col >= col)
-                ++c.col;
+                c.col += count;
         }
         while (!row.cells.empty() && row.cells.back().col > kSheetMaxColumn)
             row.cells.pop_back();
         if (leftStyle >= 0) {
-            Cell fresh;
-            fresh.col = col;
-            fresh.style = leftStyle;
+            std::vector<Cell> fresh;
+            for (int k = col; k < col + count && k <= kSheetMaxColumn; ++k) {
+                Cell cell;
+                cell.col = k;
+                cell.style = leftStyle;
+                fresh.push_back(cell);
+            }
             auto at = std::lower_bound(row.cells.begin(), row.cells.end(), col, [](const Cell& c, int v) { return c.col < v; });
-            row.cells.insert(at, fresh);
+            row.cells.insert(at, fresh.begin(), fresh.end());
         }
     }
     for (CellRange& m : m_merges) {
         if (m.row1 < firstRow || m.row2 > lastRow)
             continue;
         if (m.col1 >= col) {
-            ++m.col1;
-            ++m.col2;
+            m.col1 += count;
+            m.col2 += count;
         } else if (m.col2 >= col) {
-            ++m.col2;
+            m.col2 += count;
         }
     }
     m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(), [](const CellRange& m) { return m.col1 > kSheetMaxColumn; }),
                    m_merges.end());
     for (CellRange& m : m_merges)
         m.col2 = std::min(m.col2, kSheetMaxColumn);
-    m_book->adjustFormulas([&](Formula& f, const QString& own) { return f.insertCellsRight(own, m_name, firstRow, lastRow, col, 1); });
+    // The formulas are walked once for all the columns.
+    m_book->adjustFormulas([&](Formula& f, const QString& own) { return f.insertCellsRight(own, m_name, firstRow, lastRow, col, count); });
     touch();
     return true;
 }

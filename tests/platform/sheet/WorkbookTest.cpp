@@ -233,6 +233,56 @@ TEST(Workbook, CellsInsertedInRowsMoveOnlyThoseRows)
     EXPECT_EQ(s->value(8, 10).number, 8);
 }
 
+// Several cells inserted at once in a band of rows leave the sheet as inserting them one at a time does:
+// the values, formulas (one pass over them for all the columns), merged areas and formats, also where
+// the band's cells are pushed beyond the sheet's last column.
+TEST(Workbook, CellsInsertedSeveralAtOnceAsOneAtATime)
+{
+    struct Case {
+        const char* name;
+        int col;
+        int count;
+    };
+    const Case cases[] = {{"within the sheet", 9, 4}, {"one column", 9, 1}, {"at the sheet's edge", kSheetMaxColumn - 2, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto made = [&](Workbook& book) {
+            Worksheet* s = book.activeSheet();
+            for (int r = 1; r <= 16; ++r) {
+                s->setNumber(r, c.col, r);
+                s->setNumber(r, c.col - 1, 100 + r);
+                s->setNumber(r, kSheetMaxColumn - 1, 200 + r);
+            }
+            s->setFormulaLocal(20, 9, QStringLiteral("=R8C%1+R15C%1+R3C%2").arg(c.col).arg(kSheetMaxColumn - 1));
+            s->setFormulaLocal(5, 3, QStringLiteral("=СУММ(R2C%1:R6C%1)").arg(c.col));
+            s->merge({2, c.col - 1, 3, c.col});
+            s->merge({10, c.col + 1, 11, c.col + 2});
+            s->setBold(CellRange::cell(5, c.col - 1), true);
+            return s;
+        };
+        Workbook atOnce, oneByOne;
+        Worksheet* a = made(atOnce);
+        Worksheet* b = made(oneByOne);
+        ASSERT_TRUE(a->insertCellsShiftRight(1, 14, c.col, c.count));
+        for (int k = 0; k < c.count; ++k)
+            ASSERT_TRUE(b->insertCellsShiftRight(1, 14, c.col));
+        EXPECT_EQ(a->mergedAreas(), b->mergedAreas());
+        for (int r = 1; r <= 20; ++r)
+            for (const int col : {1, 3, 9, c.col - 1, c.col, c.col + 1, c.col + c.count - 1, c.col + c.count, c.col + c.count + 1,
+                                  kSheetMaxColumn - 1, kSheetMaxColumn}) {
+                if (col < 1 || col > kSheetMaxColumn)
+                    continue;
+                SCOPED_TRACE(QStringLiteral("R%1C%2").arg(r).arg(col).toStdString());
+                EXPECT_EQ(a->value(r, col).kind, b->value(r, col).kind);
+                EXPECT_EQ(a->value(r, col).number, b->value(r, col).number);
+                EXPECT_EQ(a->formulaA1(r, col), b->formulaA1(r, col));
+                EXPECT_EQ(a->format(r, col).bold, b->format(r, col).bold);
+            }
+    }
+    Workbook book;
+    EXPECT_FALSE(book.activeSheet()->insertCellsShiftRight(1, 2, 3, 0)) << "no columns is nothing to insert";
+}
+
 // Cells taken out of a band of rows: those right of them move left, merged areas over the column get
 // narrower, references into the band follow; a merged area across the band's edge refuses it.
 TEST(Workbook, CellsDeletedInRowsMoveOnlyThoseRows)

@@ -165,9 +165,8 @@ void MoveFootToTheLastPage(Worksheet& sheet, int first, int last, int pageStart,
             }
     if (from == 0 || from >= pageStart)
         return;
-    for (int k = from; k < pageStart; ++k)
-        if (!sheet.insertCellsShiftRight(first, last, from))
-            return;
+    if (!sheet.insertCellsShiftRight(first, last, from, pageStart - from))
+        return;
     if (CloseUpWithin(sheet, first, last, pageStart, lastColumn))
         return;
     int reach = 0;
