@@ -3,6 +3,7 @@
 // the program's own creation call, with the sample documents): the copy is the working database the
 // settings name while the test runs; afterwards the setting is what it was before.
 #include "platform/core/Settings.h"
+#include "support/FreshSettings.h"
 #include "support/KeptSetting.h"
 #include "support/ShippedDatabase.h"
 #include "support/TempDir.h"
@@ -14,19 +15,26 @@
 class OnAShippedDatabase : public ::testing::Test {
 protected:
     TempDir dir;
+    // A test on the shipped database starts with a new user's settings, whatever ran before it.
+    std::optional<FreshSettings> freshSettings;
     std::optional<KeptSetting> databaseSetting;
 
     virtual QString shippedFile() const { return ShippedDatabaseFile(); }
 
     void SetUp() override
     {
+        freshSettings.emplace();
         databaseSetting.emplace(QStringLiteral("User"), QStringLiteral("DB"));
         const QString copy = dir.file(QStringLiteral("shipped.db"));
         ASSERT_TRUE(QFile::copy(shippedFile(), copy));
         QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
         SaveSetting(QStringLiteral("User"), QStringLiteral("DB"), copy);
     }
-    void TearDown() override { databaseSetting.reset(); }
+    void TearDown() override
+    {
+        databaseSetting.reset();
+        freshSettings.reset();
+    }
 };
 
 // The same on the shipped school database (ShippedSchoolDatabase): a school's sample day.
