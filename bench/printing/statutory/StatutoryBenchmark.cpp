@@ -551,6 +551,9 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
     all.chop(1);
     for (int row = s + 26; row <= Z; ++row) {
         x.font(row, X, row % 2 == 1 ? g_fonts.schrif2 : f8);
+        // One eater's line adds no grams of different eater types: the store's column is for all eaters.
+        if ((row - (s + 26)) % 2 == 0)
+            continue;
         w.setFormulaLocal(row, X, all, fixed);
         x.align(row, X, HAlign::Right);
     }
@@ -774,8 +777,9 @@ std::unique_ptr<Workbook> rawForm299(sqlite3* h)
         w.setRowHeight(k, k, lineOf(f8));
         book->setPrintTitleRows(0, k, s + 23);
     }
-    // The form's title at every page's foot.
-    page.footerText = QStringLiteral("&L") + QString(formTitle).replace(QLatin1Char('&'), QStringLiteral("&&")) + QStringLiteral("&RЛист &P из &N");
+    // The form's code and title at every page's foot.
+    page.footerText = QStringLiteral("&L") + QString(statutory::kFormCode299 + QStringLiteral(". ") + formTitle).replace(QLatin1Char('&'), QStringLiteral("&&"))
+                      + QStringLiteral("&RЛист &P из &N");
     w.setPageSetup(page);
     w.setActiveCell(3, 24);
     return book;
