@@ -2,7 +2,6 @@
 // lists, the grid, the totals under their tab strip and the switches, laid out as the window opens.
 #include "menus/PlanMenuWindow.h"
 
-#include "data/common/StoredControlNames.h"
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/InstitutionParts.h"
@@ -141,12 +140,6 @@ void PlanMenuWindow::buildControls()
     addMenu("keyFind", finds, std::size(finds), true);
     addMenu("PrintV", prints, std::size(prints), printer);
     toolAction(QStringLiteral("PrintV"))->setEnabled(printer);
-    m_repeatCheck = new QCheckBox(QStringLiteral("Выполнять проверку на повтор блюд"), m_toolbar);
-    m_repeatCheck->setObjectName(StoredControlNames::of(staticMetaObject.className(), "m_repeatCheck"));
-    m_repeatCheck->setChecked(GetSetting(kUser, QStringLiteral("PMPB"), QStringLiteral("1")) != QLatin1String("0"));
-    connect(m_repeatCheck, &QCheckBox::toggled, this,
-            [](bool on) { SaveSetting(kUser, QStringLiteral("PMPB"), on ? QStringLiteral("1") : QStringLiteral("0")); });
-    m_choiceBar->insertWidget(toolAction(QStringLiteral("keyAn")), m_repeatCheck);
     m_choiceBar->insertSeparator(toolAction(QStringLiteral("keyAn")));
     layout->addWidget(m_choiceBar);
     layout->addWidget(m_toolbar);

@@ -5,6 +5,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
+#include "data/common/StoredControlNames.h"
 #include "data/views/ListViews.h"
 #include "logic/planning/PlanMenuLists.h"
 #include "nutrition/PlanMenuIndicators.h"
@@ -85,6 +86,14 @@ QWidget* PlanMenuWindow::buildIndicatorFrame()
     m_switchBoxes[PlanMenuSwitch::GridVitamins] = vitamins;
     row->addWidget(cost);
     row->addWidget(vitamins);
+    // The check of repeated dishes stands once, with the grid's other switches: a second place in the
+    // row of choices left it hidden in both.
+    m_repeatCheck = new QCheckBox(QStringLiteral("Выполнять проверку на повтор блюд"), frame);
+    m_repeatCheck->setObjectName(StoredControlNames::of(staticMetaObject.className(), "m_repeatCheck"));
+    m_repeatCheck->setChecked(GetSetting(QStringLiteral("User"), QStringLiteral("PMPB"), QStringLiteral("1")) != QLatin1String("0"));
+    connect(m_repeatCheck, &QCheckBox::toggled, this,
+            [](bool on) { SaveSetting(QStringLiteral("User"), QStringLiteral("PMPB"), on ? QStringLiteral("1") : QStringLiteral("0")); });
+    row->addWidget(m_repeatCheck);
     row->addItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
     const char* const captions[] = {"Меньше ширина секций", "Больше ширина секций"};
     for (int i = 1; i >= 0; --i) {
