@@ -9,6 +9,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/PlainNumberText.h"
 #include "platform/db/StoredValue.h"
+#include "logic/stock/DayCost.h"
 #include "logic/stock/DocumentTotal.h"
 #include "store/StoreDocumentCells.h"
 
@@ -108,11 +109,25 @@ void StoreDocumentWindow::writeTotals()
     // Counted for the label only: whatever changes the lines writes the stored total with them, and a
     // document opened and left as it stands writes nothing.
     std::optional<double> total;
+    std::optional<MenuRequirementCost> day;
     try {
         total = DocumentTotalByLines(database, m_state.code, m_state.documentId);
+        if (m_state.code == StoreKindExpense)
+            day = DraftExpenseDayCost(database, m_state.documentId);
     } catch (const std::exception&) {
     }
-    m_total->setText(QStringLiteral("Итого: ") + totalText(total.value_or(0.0)));
+    if (day) {
+        // A draft expense of a menu-requirement has issued nothing: it stands at the day's planned cost,
+        // its basis named, as the journals and the day's papers state it. Its lines show the batches the
+        // issue would take, at their prices.
+        m_total->setText(QStringLiteral("Итого ") + day->basis + QStringLiteral(" (расход не выполнен): ") + totalText(day->total));
+        m_total->setToolTip(QStringLiteral("Плановая стоимость дня по его меню-требованию, как в журналах и документах дня. Суммы строк — "
+                                           "по ценам партий, которые расход возьмет при выполнении: %1.")
+                                .arg(totalText(total.value_or(0.0))));
+    } else {
+        m_total->setText(QStringLiteral("Итого: ") + totalText(total.value_or(0.0)));
+        m_total->setToolTip(QString());
+    }
     m_total->adjustSize();
 }
 

@@ -16,6 +16,7 @@
 #include "logic/forms/menureq/MenuReqPrintFrame.h"
 #include "logic/forms/menureq/PlannedDayPaper.h"
 #include "logic/stock/DayCost.h"
+#include "logic/stock/DocumentTotal.h"
 #include "logic/stock/ShortageReport.h"
 #include "logic/stock/StoreReports.h"
 #include "logic/stock/menureq/MenuRequirementWork.h"
@@ -385,4 +386,156 @@ TEST_F(DayCostEverywhere, ADraftExpenseOfAChangedDayIsNotExecutedFromItsEditor)
     EXPECT_TRUE(stayed);
     EXPECT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(RowsOf(documents, {expense, requirement, dayMenu}) + RowsOf(lines, {expense}), before);
+}
+
+// The day set back to a draft, then a receipt of one of its products at a new price approved in its
+// editor: the papers price the day at it at once, and so do the three journals, the menu-requirement
+// window opened from its journal, the day menu's editor and the draft expense's editor, which names the
+// basis of its total. The approval wrote nothing of the day, and opening the journals writes nothing.
+TEST_F(DayCostEverywhere, ADraftDayIsCostedAtAReceiptApprovedAfterIt)
+{
+    {
+        ScriptedMessages script;
+        script.refuseUnexpected()
+            .expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::No)
+            .expect(QStringLiteral("Меню на день станет черновиком"), MsgAnswer::Yes);
+        inDayMenuEditor(nullptr);
+        SettleEvents();
+        ASSERT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
+    }
+    const double before = papersPlannedCost();
+    expectInJournals(before);
+    const QString dayRows = QStringLiteral("select m.status, m.stoim, e.status, e.[sum], d.status, d.[sum] from menutr as m, expence_docum as e, "
+                                           "day_menu as d where m.idm=? and e.id=m.id_ex and d.id=?");
+    const QStringList dayBefore = RowsOf(dayRows, {requirement, dayMenu});
+    ASSERT_EQ(dayBefore.size(), 1);
+    EXPECT_TRUE(dayBefore.front().startsWith(QStringLiteral("0|"))) << dayBefore.front().toStdString();
+
+    // A draft receipt of the sample day: one of the batches the day was issued from, at a higher price.
+    db::Database& database = *currentDatabase();
+    const long long batch = NumberOf(QStringLiteral("select min(id_storage) as n from expense where id_expence_docum=?"), {expense});
+    const long long product = NumberOf(QStringLiteral("select id_product as n from storage where id=?"), {batch});
+    const long long supplier = NumberOf(QStringLiteral("select r.id_supplier as n from receipt as r, storage as s where s.id=? and r.id=s.id_receipt"),
+                                        {batch});
+    database.execute(QStringLiteral("insert into receipt ([№docum], rdate, status, id_supplier) values (\"78\", ?, 0, ?)"),
+                     {QDateTime(ShippedDatabase::kSampleDay, QTime(0, 0), Qt::UTC), supplier});
+    const long long receipt = NumberOf(QStringLiteral("select max(id) as n from receipt"));
+    database.execute(QStringLiteral("insert into storage (id_receipt, id_product, quantity, cost, IDSS, status, id_ed_izmer, date_realization) "
+                                    "select ?, id_product, quantity, cost*2+1, IDSS, 0, id_ed_izmer, date_realization from storage where id=?"),
+                     {receipt, batch});
+    WriteDocumentTotal(database, StoreKindReceipt, receipt);
+
+    // Approved in its editor, opened from the receipts' journal.
+    {
+        MainWindow& main = *program->main;
+        main.menuItem(QStringLiteral("mnuReceip"))->trigger();
+        SettleEvents();
+        auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
+        ASSERT_TRUE(journal);
+        journal->picker(0)->setDate(ShippedDatabase::kSampleDay.addDays(-1));
+        journal->picker(1)->setDate(ShippedDatabase::kSampleDay.addDays(1));
+        SettleEvents();
+        ASSERT_TRUE(journal->selectRowById(receipt));
+        ScriptedMessages script;
+        script.refuseUnexpected().expect(QStringLiteral("Выполнить приход?"), MsgAnswer::Yes);
+        bool shown = false;
+        whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* editor) {
+            shown = true;
+            editor->okButton()->click();
+            if (editor->isVisible())
+                editor->done(QDialog::Rejected);
+        });
+        journal->runToolbarCommand(QStringLiteral("keyEdit"));
+        SettleEvents();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
+        journal->parentWidget()->close();
+        SettleEvents();
+    }
+    // The stored rows: the receipt approved with its one batch; nothing of the day written.
+    EXPECT_EQ(RowsOf(QStringLiteral("select status from receipt where id=?"), {receipt}), QStringList{QStringLiteral("-1")});
+    EXPECT_EQ(RowsOf(QStringLiteral("select id_product from storage where id_receipt=?"), {receipt}), QStringList{QString::number(product)});
+    EXPECT_EQ(RowsOf(dayRows, {requirement, dayMenu}), dayBefore);
+
+    // The papers price the day at the new receipt.
+    const double after = papersPlannedCost();
+    EXPECT_GT(after, before);
+    EXPECT_DOUBLE_EQ(after, std::round(after * 100) / 100);
+    {
+        const std::optional<MenuRequirementCost> cost = MenuRequirementCostOf(database, requirement);
+        ASSERT_TRUE(cost);
+        EXPECT_FALSE(cost->issued);
+        EXPECT_DOUBLE_EQ(cost->total, after);
+    }
+    // The journals state it, and reading them writes nothing.
+    const long long written = database.rowsChangedSinceOpen();
+    expectInJournals(after);
+    EXPECT_EQ(database.rowsChangedSinceOpen(), written);
+    EXPECT_EQ(RowsOf(dayRows, {requirement, dayMenu}), dayBefore);
+
+    // The menu-requirement window opened from its journal.
+    {
+        MainWindow& main = *program->main;
+        main.menuItem(QStringLiteral("mnuM"))->trigger();
+        SettleEvents();
+        auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
+        ASSERT_TRUE(journal);
+        journal->picker(0)->setDate(ShippedDatabase::kSampleDay.addDays(-1));
+        journal->picker(1)->setDate(ShippedDatabase::kSampleDay.addDays(1));
+        SettleEvents();
+        ASSERT_TRUE(journal->selectRowById(requirement));
+        ScriptedMessages script;
+        script.refuseUnexpected();
+        journal->runToolbarCommand(QStringLiteral("keyEdit"));
+        SettleEvents();
+        EXPECT_TRUE(script.shown().isEmpty()) << script.shown().join(QLatin1Char('\n')).toStdString();
+    }
+    MenuReqWindow* w = menuRequirementWindow();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->totalText()->text(), db::moneyText(after));
+    closeMenuRequirementWindows();
+
+    // The day menu's editor, left as it was.
+    {
+        QString total;
+        ScriptedMessages leaving;
+        leaving.refuseUnexpected();
+        inDayMenuEditor(nullptr, [&](StoreDocumentWindow& editor) {
+            total = editor.totalLabel()->text();
+            QTest::mouseClick(editor.cancelButton(), Qt::LeftButton);
+        });
+        EXPECT_TRUE(total.contains(QStringLiteral(": ") + db::moneyText(after) + QLatin1Char(' '))) << total.toStdString();
+    }
+
+    // The draft expense's editor: one figure, the day's, with its basis named; its lines at their batches.
+    {
+        MainWindow& main = *program->main;
+        main.menuItem(QStringLiteral("mnuExpense"))->trigger();
+        SettleEvents();
+        auto* journal = qobject_cast<ListWindowWidget*>(main.mdiArea()->activeSubWindow()->widget());
+        ASSERT_TRUE(journal);
+        journal->picker(0)->setDate(ShippedDatabase::kSampleDay.addDays(-1));
+        journal->picker(1)->setDate(ShippedDatabase::kSampleDay.addDays(1));
+        SettleEvents();
+        ASSERT_TRUE(journal->selectRowById(expense));
+        QString total, tip;
+        whenModal<StoreDocumentWindow>([&](StoreDocumentWindow* editor) {
+            total = editor->totalLabel()->text();
+            tip = editor->totalLabel()->toolTip();
+            QTest::mouseClick(editor->cancelButton(), Qt::LeftButton);
+            if (editor->isVisible())
+                editor->done(QDialog::Rejected);
+        });
+        ScriptedMessages leaving;
+        leaving.refuseUnexpected();
+        journal->runToolbarCommand(QStringLiteral("keyEdit"));
+        SettleEvents();
+        EXPECT_TRUE(total.startsWith(QStringLiteral("Итого по последней поставке на ") + ShippedDatabase::kSampleDay.toString(QStringLiteral("dd.MM.yyyy"))))
+            << total.toStdString();
+        EXPECT_TRUE(total.contains(QStringLiteral("(расход не выполнен): ") + db::moneyText(after) + QLatin1Char(' '))) << total.toStdString();
+        EXPECT_TRUE(tip.contains(QStringLiteral("по ценам партий"))) << tip.toStdString();
+        EXPECT_TRUE(leaving.shown().isEmpty()) << leaving.shown().join(QLatin1Char('\n')).toStdString();
+        journal->parentWidget()->close();
+        SettleEvents();
+    }
 }

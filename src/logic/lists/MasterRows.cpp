@@ -9,6 +9,7 @@
 #include "platform/db/JetValue.h"
 #include "platform/db/PlainNumberText.h"
 #include "logic/stock/BatchBalance.h"
+#include "logic/stock/DayCost.h"
 #include "logic/stock/OrderDelivery.h"
 
 #include <QHash>
@@ -239,10 +240,31 @@ MasterFill FillMasterRows(int code, const ColumnSet& columns, const QString& sou
     const int groupIndex = code == KindFoodNorms ? index[1] : -1;
     const int normIndex = code == KindFoodNorms && n >= 3 ? index[3] : -1;
 
+    // The cost of a day not yet issued is asked of the one routine on every fill, not read from its
+    // stored figure: the prices it is reckoned at change with every receipt (a look writes nothing).
+    const QString dayCostField = code == KindDayMenus           ? QStringLiteral("sum")
+                                 : code == KindMenuRequirements ? QStringLiteral("stoim")
+                                 : code == KindExpense          ? QStringLiteral("summ")
+                                                                : QString();
+    const int dayCostKey = dayCostField.isEmpty() ? -1 : fieldIndex(*rs, code == KindMenuRequirements ? QStringLiteral("idm") : QStringLiteral("id"));
+    const auto notIssuedCost = [&](long long key) -> std::optional<double> {
+        try {
+            if (code == KindDayMenus)
+                return NotIssuedDayMenuTotal(*database, key);
+            const std::optional<MenuRequirementCost> cost =
+                code == KindMenuRequirements ? NotIssuedMenuRequirementCost(*database, key) : DraftExpenseDayCost(*database, key);
+            return cost ? std::optional<double>(cost->total) : std::nullopt;
+        } catch (const std::exception& e) {
+            WriteLog(QStringLiteral("Журнал: стоимость дня не рассчитана: ") + QString::fromUtf8(e.what()));
+            return std::nullopt;
+        }
+    };
+
     try {
         for (; !rs->eof();) {
             ListRow row(n + 1);
             const long long recordId = idIndex >= 0 ? rs->value(idIndex).toLongLong() : 0;
+            const std::optional<double> dayCost = dayCostKey >= 0 ? notIssuedCost(rs->value(dayCostKey).toLongLong()) : std::nullopt;
             for (int k = 1; k <= n; ++k) {
                 const QString& f = columns[static_cast<size_t>(k)].field;
                 const int i = index[static_cast<size_t>(k)];
@@ -264,6 +286,8 @@ MasterFill FillMasterRows(int code, const ColumnSet& columns, const QString& sou
                 } else if (code == KindOrders && f == QLatin1String("stat1")) {
                     const auto delivery = deliveries.find(recordId);
                     cell = OrderDeliveryText(delivery == deliveries.end() ? OrderDeliveryState::Unmarked : delivery->second);
+                } else if (dayCost && f == dayCostField) {
+                    cell = db::moneyText(*dayCost);
                 } else if (f == QLatin1String("sum") && code == KindDayMenus) {
                     // The day's cost is money: two decimals and grouped thousands ("8 039,36").
                     const double sum = (v.isNull() || !v.isValid()) ? 0.0 : db::JetValue::toNumber(v).value_or(0.0);

@@ -54,7 +54,11 @@ long long StoreOfMenuRequirement(db::Database& database, long long savedId)
     return rs->eof() ? 0 : std::max(0LL, whole(rs->value(0)));
 }
 
-std::optional<MenuRequirementCost> MenuRequirementCostOf(db::Database& database, long long savedId)
+namespace {
+
+// MenuRequirementCostOf; with `notIssuedOnly` none for one whose expense is executed, so that a journal
+// asks only for the rows whose stored figure can be stale.
+std::optional<MenuRequirementCost> costOf(db::Database& database, long long savedId, bool notIssuedOnly)
 {
     if (savedId <= 0)
         return std::nullopt;
@@ -74,6 +78,8 @@ std::optional<MenuRequirementCost> MenuRequirementCostOf(db::Database& database,
         auto rs = rows(database, QStringLiteral("select status from expence_docum where id=?"), {expenseId});
         cost.issued = !rs->eof() && whole(rs->value(0)) == -1;
     }
+    if (cost.issued && notIssuedOnly)
+        return std::nullopt;
     if (cost.issued) {
         // What the executed expense issued: its lines' sums as the expense's own total adds them.
         cost.expenseId = expenseId;
@@ -88,6 +94,47 @@ std::optional<MenuRequirementCost> MenuRequirementCostOf(db::Database& database,
     cost.total = planned.total;
     cost.basis = planned.basis;
     return cost;
+}
+
+}  // namespace
+
+std::optional<MenuRequirementCost> MenuRequirementCostOf(db::Database& database, long long savedId)
+{
+    return costOf(database, savedId, false);
+}
+
+std::optional<MenuRequirementCost> NotIssuedMenuRequirementCost(db::Database& database, long long savedId)
+{
+    return costOf(database, savedId, true);
+}
+
+std::optional<MenuRequirementCost> DraftExpenseDayCost(db::Database& database, long long expenseId)
+{
+    if (expenseId <= 0)
+        return std::nullopt;
+    {
+        auto rs = rows(database, QStringLiteral("select status from expence_docum where id=?"), {expenseId});
+        if (rs->eof() || whole(rs->value(0)) != 0)
+            return std::nullopt;
+    }
+    long long savedId = 0;
+    {
+        auto rs = rows(database, QStringLiteral("select idm from menutr where id_ex=? order by idm"), {expenseId});
+        if (rs->eof())
+            return std::nullopt;
+        savedId = whole(rs->value(0));
+    }
+    return NotIssuedMenuRequirementCost(database, savedId);
+}
+
+std::optional<double> NotIssuedDayMenuTotal(db::Database& database, long long dayMenuId)
+{
+    {
+        auto rs = rows(database, QStringLiteral("select status from day_menu where id=?"), {dayMenuId});
+        if (rs->eof() || whole(rs->value(0)) == -1)
+            return std::nullopt;
+    }
+    return DayMenuTotalNow(database, dayMenuId);
 }
 
 std::optional<double> WriteMenuRequirementCost(db::Database& database, long long savedId)

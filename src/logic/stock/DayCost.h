@@ -43,6 +43,20 @@ long long StoreOfMenuRequirement(db::Database& database, long long savedId);
 // Throws db::DbError when the file cannot be read.
 std::optional<MenuRequirementCost> MenuRequirementCostOf(db::Database& database, long long savedId);
 
+// What a day not yet issued costs now, for the journals: its stored figures (MENUTR.STOIM, day_menu.SUM)
+// are written when the day is rewritten, while the prices its planned cost is reckoned at change with
+// every receipt, batch, planned price and store setting. A journal therefore asks these for the rows of
+// a day not issued and shows its stored figure only for an issued one (what its expense issued). They
+// read only: opening a journal writes nothing. Each throws db::DbError when the file cannot be read.
+// - MenuRequirementCostOf of `savedId`, none when its expense is executed (or it is not found).
+std::optional<MenuRequirementCost> NotIssuedMenuRequirementCost(db::Database& database, long long savedId);
+// - The cost of the day whose draft expense `expenseId` is (that of its menu-requirement): none for an
+//   expense that is not a draft or that no menu-requirement issues.
+std::optional<MenuRequirementCost> DraftExpenseDayCost(db::Database& database, long long expenseId);
+// - The total of day menu `dayMenuId` as its stored total would be written now (DayMenuTotalNow), none for
+//   an issued day menu or one not found.
+std::optional<double> NotIssuedDayMenuTotal(db::Database& database, long long dayMenuId);
+
 // Stores MenuRequirementCostOf in MENUTR.STOIM of `savedId` (nothing for one not found) and returns it.
 // Throws db::DbError, so that a caller inside a transaction rolls it back.
 std::optional<double> WriteMenuRequirementCost(db::Database& database, long long savedId);

@@ -59,8 +59,9 @@ QVariant firstValue(db::Database& database, const QString& sql, int column = 0)
 
 using db::stored::number;
 
-// The day menu priced by its stored basis at its own date.
-std::optional<double> dayMenuTotal(db::Database& database, long long dayMenuId)
+}  // namespace
+
+std::optional<double> DayMenuTotalNow(db::Database& database, long long dayMenuId)
 {
     auto header = database.openRecordset(
         QStringLiteral("select d.ddate, d.filtr, t.status from day_menu as d left join type_menu as t on t.id=d.id_type_menu "
@@ -119,8 +120,18 @@ std::optional<double> dayMenuTotal(db::Database& database, long long dayMenuId)
         for (size_t k = 0; k < costs.size(); ++k)
             total += DayMenuLineCost(eaters[ownRows[k]], costs[k]);
     }
-    total = db::JetValue::roundMoney(total);
-    database.execute(QStringLiteral("update day_menu set [SUM]=? where id=?"), {total, dayMenuId});
+    return db::JetValue::roundMoney(total);
+}
+
+namespace {
+
+// The day menu priced by its stored basis at its own date, stored as its total.
+std::optional<double> dayMenuTotal(db::Database& database, long long dayMenuId)
+{
+    const std::optional<double> total = DayMenuTotalNow(database, dayMenuId);
+    if (!total)
+        return std::nullopt;
+    database.execute(QStringLiteral("update day_menu set [SUM]=? where id=?"), {*total, dayMenuId});
     // What changes the day's total (its date, basis, counts, issue) changes its menu-requirements' cost:
     // theirs follows, so that the journals of both state one figure.
     WriteMenuRequirementCostsOfDay(database, dayMenuId);

@@ -35,6 +35,11 @@ std::optional<double> WriteDocumentTotal(db::Database& database, int code, long 
 // code. Throws db::DbError when the database refuses.
 std::optional<double> DocumentTotalByLines(db::Database& database, int code, long long documentId);
 
+// What day menu `dayMenuId` costs now, as WriteDocumentTotal would store it as its total (priced by its
+// stored basis at its own date, or by its menu-requirement's papers), without writing anything;
+// std::nullopt for a day menu not found. Throws db::DbError when the file cannot be read.
+std::optional<double> DayMenuTotalNow(db::Database& database, long long dayMenuId);
+
 // One line of a store document as its total counts it: its quantity and its price as the file gives
 // them back (a Single field's value as the recordset reads it), and, where the line draws on a batch
 // (an expense's or a write-off's), that batch, the line's key and its document's.
