@@ -336,12 +336,19 @@ TEST_F(ListQueries, JournalsByPeriod)
     EXPECT_TRUE(sums.contains(QStringLiteral("7,50"))) << sums.join(QLatin1Char(' ')).toStdString();
     EXPECT_EQ(masterRows(KindExpense, in).size(), 2u);
     EXPECT_EQ(masterRows(KindWriteOffs, in).size(), 1u);
-    // A day menu's cost is money: two decimals, thousands grouped.
-    db.exec({QStringLiteral("INSERT INTO day_menu (ddate, id_type_menu, idd_tm, [sum], nom, status) VALUES (#01/05/2026#, 1, 1, 8039.355, '1', 0)")});
+    // A day menu's cost is money: two decimals, thousands grouped (an issued day shows its stored total).
+    db.exec({QStringLiteral("INSERT INTO day_menu (ddate, id_type_menu, idd_tm, [sum], nom, status) VALUES (#01/05/2026#, 1, 1, 8039.355, '1', -1)")});
     const std::vector<ListRow> days = masterRows(KindDayMenus, in);
     ASSERT_EQ(days.size(), 1u);
     const int sumColumn = 5;
     EXPECT_EQ(days.front().text(sumColumn), QStringLiteral("8\u00a0039,36"));
+    // Not issued, the day shows what it costs now, not the total stored when it was last written: this
+    // one has no dishes.
+    db.exec({QStringLiteral("UPDATE day_menu SET status=0 WHERE nom='1'")});
+    const std::vector<ListRow> draft = masterRows(KindDayMenus, in);
+    ASSERT_EQ(draft.size(), 1u);
+    EXPECT_EQ(draft.front().text(sumColumn), QStringLiteral("0,00"));
+    db.exec({QStringLiteral("UPDATE day_menu SET status=-1 WHERE nom='1'")});
     // A reversed period gives an empty list.
     std::swap(in.periodStart, in.periodEnd);
     EXPECT_TRUE(masterRows(KindReceipts, in).empty());

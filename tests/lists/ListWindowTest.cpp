@@ -169,7 +169,7 @@ TEST_F(ListWindowTest, MoneyColumnsShowKopecksWithGroupedThousandsAndSortAsNumbe
     for (const char* amount : {"8039.355", "950.5"}) {
         const QString a = QString::fromLatin1(amount);
         rows << QStringLiteral("INSERT INTO products (pname, id_product_group, id_ed_izmer, plpris) VALUES ('П%1', 1, 1, %1)").arg(a)
-             << QStringLiteral("INSERT INTO day_menu (ddate, [sum], id_type_menu, nom, status) VALUES (Date(), %1, 1, 1, 0)").arg(a)
+             << QStringLiteral("INSERT INTO day_menu (ddate, [sum], id_type_menu, nom, status) VALUES (Date(), %1, 1, 1, -1)").arg(a)
              << QStringLiteral("INSERT INTO menutr ([date], stoim, status, id_ex) VALUES (Date(), %1, 0, 0)").arg(a)
              << QStringLiteral("INSERT INTO receipt ([№docum], rdate, status, [SUM]) VALUES ('1', Date(), 0, %1)").arg(a)
              << QStringLiteral("INSERT INTO expence_docum ([№docum], ddate, status, [SUM]) VALUES ('1', Date(), 0, %1)").arg(a)

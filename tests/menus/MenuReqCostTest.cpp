@@ -51,8 +51,6 @@ TEST(MenuReqCostTest, TheFourBatchPriceVariantsPriceTheLatestBatchesOfOneEaterTy
     EXPECT_NEAR(BatchPriceCost(f.w.db(), BatchPriceVariant::EaterTypeCost, r), 18, 1e-9);
     // The prices are read at once, without stored queries made for them.
     EXPECT_FALSE(f.w.db().hasQueryDef(QStringLiteral("dateCostsf")));
-    // The whole copy: children 18 and staff 0,09 kg at 60.
-    EXPECT_NEAR(TotalCostByBatchPrices(f.w.db(), f.menu, id, 0, 2), 23.4, 1e-9);
     // The window shows the day's planned cost: each product's need for all eaters at its latest price,
     // rounded once (0,39 kg at 60).
     f.w.exec(QStringLiteral("update day_menu set filtr=0 where id=%1").arg(f.menu));

@@ -62,7 +62,7 @@
 #include "logic/lists/DetailRows.h"
 #include "logic/lists/ListColumns.h"
 #include "logic/lists/MasterRows.h"
-#include "logic/planning/MenuReqCost.h"
+#include "logic/stock/DayCost.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/OkCommand.h"
@@ -140,7 +140,7 @@ MenuReqFigures menuReqLayer(db::Database& d, bool keep = false)
     MenuRequirementWork work(d);
     const long long id = work.compute(g_dayMenu, true);
     MenuReqFigures f;
-    f.cost = TotalCostByBatchPrices(d, g_dayMenu, id, 0, 2);
+    f.cost = PlannedCostOfLines(d, MenuRequirementLines::WorkCopy, id, g_dayMenu, 0).total;
     if (keep) {
         auto rs = d.openRecordset(QStringLiteral("select id_product, id_type_eating, ost from menutr_point1 where idm1=%1").arg(id),
                                   db::RecordsetType::Snapshot);

@@ -37,7 +37,7 @@
 
 #include "data/common/AppState.h"
 #include "data/common/StoreDocumentOpening.h"
-#include "logic/planning/MenuReqCost.h"
+#include "logic/stock/DayCost.h"
 #include "logic/stock/BatchBalance.h"
 #include "logic/stock/ExpiredWriteOff.h"
 #include "logic/stock/SettledBooksCheck.h"
@@ -173,7 +173,7 @@ double dayRequirement(db::Database& d, long long dayMenu)
     benchmark::DoNotOptimize(WriteOffExpiredStock(d, kDay));
     MenuRequirementWork work(d);
     const long long id = work.compute(dayMenu, true);
-    const double total = TotalCostByBatchPrices(d, dayMenu, id, 0, 2);
+    const double total = PlannedCostOfLines(d, MenuRequirementLines::WorkCopy, id, dayMenu, 0).total;
     work.clear(id);
     return total;
 }

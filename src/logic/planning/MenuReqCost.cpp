@@ -111,17 +111,6 @@ double costAt(const std::vector<PricedQuantity>& quantities, const QHash<long lo
     return total;
 }
 
-QDate dayMenuDate(db::Database& database, long long dayMenuId)
-{
-    try {
-        auto rs = database.openRecordset(QStringLiteral("select ddate from day_menu where id=?;"),
-                                         db::RecordsetType::Snapshot, {dayMenuId});
-        return rs->eof() ? QDate() : rs->value(0).toDateTime().date();
-    } catch (const std::exception&) {
-        return QDate();
-    }
-}
-
 } // namespace
 
 double BatchPriceCost(db::Database& database, BatchPriceVariant variant, const BatchPriceRequest& request)
@@ -156,34 +145,6 @@ double PerEaterCost(db::Database& database, long long eaterTypeId, const QDate& 
     r.workCopy = false;
     r.storeId = storeId;
     return BatchPriceCost(database, BatchPriceVariant::PerEaterCost, r);
-}
-
-double TotalCostByBatchPrices(db::Database& database, long long dayMenuId, long long workId, long long storeId, int digits)
-{
-    BatchPriceRequest r;
-    r.menuDate = dayMenuDate(database, dayMenuId);
-    r.documentId = workId;
-    r.storeId = storeId;
-    double total = 0;
-    try {
-        // The prices of every product of the copy at once; then each eater type of the day menu with
-        // eater counts takes its lines at them.
-        const QHash<long long, double> prices = latestPrices(database, r, false);
-        auto rs = database.openRecordset(
-            QStringLiteral("select distinct t.id from type_eating as t, quantity_eating as qe, day_menu_point as dmp where "
-                           "qe.id_type_eating=t.id and dmp.id_day_menu=? and dmp.id=qe.id_day_menu_point order by t.id;"),
-            db::RecordsetType::Snapshot, {dayMenuId});
-        std::vector<long long> types;
-        for (; !rs->eof(); rs->moveNext())
-            types.push_back(rs->value(0).toLongLong());
-        rs.reset();
-        for (long long type : types) {
-            r.eaterTypeId = type;
-            total += costAt(pricedQuantities(database, BatchPriceVariant::EaterTypeCost, r), prices);
-        }
-    } catch (const std::exception&) {
-    }
-    return db::JetValue::roundHalfEven(total, digits);
 }
 
 MenuReqShownTotal MenuReqWindowTotal(db::Database& database, long long dayMenuId, long long workId, long long savedId, bool unchanged,

@@ -43,10 +43,6 @@ QHash<long long, double> LatestBatchPrices(db::Database& database, long long sav
 double PerEaterCost(db::Database& database, long long eaterTypeId, const QDate& menuDate, long long savedId,
                     long long storeId = 0);
 
-// The cost of the work copy at batch prices: the eater-type costs of the eater types that have eater
-// counts in the day menu, added up and rounded to `digits` decimals (halves to even).
-double TotalCostByBatchPrices(db::Database& database, long long dayMenuId, long long workId, long long storeId, int digits);
-
 // The total the menu-requirement window shows, with its caption and what it is reckoned on: the one cost
 // of the day (MenuRequirementCostOf). The saved menu-requirement `savedId` shown unchanged (`unchanged`)
 // whose expense is executed costs what that expense issued; otherwise nothing has left the store and the
