@@ -40,8 +40,10 @@ CompositionPanel::CompositionPanel(const QString& title, int rowsPerPage, QWidge
     m_forward = new QPushButton(QStringLiteral(">"), this);
     m_back->setObjectName(QStringLiteral("Cmd0"));
     m_forward->setObjectName(QStringLiteral("Cmd1"));
-    m_back->setAccessibleName(QStringLiteral("Предыдущая страница"));
-    m_forward->setAccessibleName(QStringLiteral("Следующая страница"));
+    // Each panel's page buttons by its own caption: a card has two panels of pages.
+    const QString of = QStringLiteral(": ") + ControlNames::plainLabel(title);
+    m_back->setAccessibleName(QStringLiteral("Предыдущая страница") + of);
+    m_forward->setAccessibleName(QStringLiteral("Следующая страница") + of);
     m_back->setAutoDefault(false);
     m_forward->setAutoDefault(false);
     m_back->hide();

@@ -208,9 +208,13 @@ AnalysisWindow::AnalysisWindow(QWidget* parent)
         showRowDetails(resultList->indexOfTopLevelItem(item) + 1);
         updateListStatus(resultList);
     });
+    // The details follow the current row however the keys move it, as they follow a click.
     connect(resultList, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
-        if (item)
-            updateListStatus(resultList);
+        if (!item)
+            return;
+        updateListStatus(resultList);
+        if (resultList->hasFocus())
+            showRowDetails(resultList->indexOfTopLevelItem(item) + 1);
     });
 
     resize(Twips::toPixelsX(11000), Twips::toPixelsY(8500));

@@ -271,7 +271,16 @@ void DishSelectionDialog::buildControls()
     connect(m_search, &QLineEdit::textChanged, this, [this] { search(); });
     connect(m_byName, &QRadioButton::toggled, this, [this](bool) { search(); });
     connect(m_chosen, &QTreeWidget::itemClicked, this, [this] { showChosenOutput(); });
+    // The output follows the chosen list's row as the keys move it there, as it follows a click.
+    connect(m_chosen, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item && m_chosen->hasFocus())
+            showChosenOutput();
+    });
     connect(m_found, &QTreeWidget::itemClicked, this, [this] { m_savedRow = m_found->currentRow(); });
+    connect(m_found, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item && m_found->hasFocus())
+            m_savedRow = m_found->currentRow();
+    });
     connect(m_found, &QTreeWidget::itemDoubleClicked, this, [this] { chooseFoundDish(); });
     connect(m_found, &ListViewControl::columnClicked, this, [this](int column) {
         if (column < 2)

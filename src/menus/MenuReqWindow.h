@@ -148,7 +148,9 @@ private:
     void refreshBalances();
     void switchStore();
     void rememberAllDishes();
-    void stepListProduct(int key);
+    // Follows the product list's current row where it stands on another product than the one the grid and
+    // the panel show (once a filling of the list is over).
+    void followMovedProduct();
     long long selectedListProductId() const;
     QString selectedListProductName() const;
     // Asks about the changes and leaves the window's work; false when the user stays in the window.

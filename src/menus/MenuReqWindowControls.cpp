@@ -24,6 +24,7 @@
 #include "platform/controls/SaveKeys.h"
 #include "platform/controls/ShownColumns.h"
 #include "platform/controls/MenuButtonKeys.h"
+#include "platform/controls/WorkAreaScroll.h"
 #include "platform/controls/WrappingRowLayout.h"
 #include "platform/core/Twips.h"
 #include "platform/db/Database.h"
@@ -41,6 +42,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
@@ -167,6 +169,10 @@ void MenuReqWindow::buildControls()
     m_gridTable->setWordWrap(true);
     // Tab goes on to the next control of the window, as everywhere else; the arrows move between cells.
     m_gridTable->setTabKeyNavigation(false);
+    // The grid scrolls by pixels, not by whole rows and columns: the cell the keys reach stands whole in a
+    // low grid (a row taller than the room a row step leaves would be cut at the bottom).
+    m_gridTable->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_gridTable->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     // The columns of dishes not shown stay out of the keys' way: the cell the panel describes is in view.
     ShownColumns::keep(m_gridTable);
     m_totalsTable = new QTableWidget(m_body);
@@ -180,10 +186,13 @@ void MenuReqWindow::buildControls()
     m_totalsTable->setFocusPolicy(Qt::NoFocus);
     m_totalsTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_totalsTable->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_totalsTable->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_totalsTable->setWordWrap(true);
     m_totalsTable->hide();
-    // The totals follow the grid sideways.
+    // The totals follow the grid sideways, and come into view with its current row where the window is
+    // scrolled (a small screen).
     connect(m_gridTable->horizontalScrollBar(), &QScrollBar::valueChanged, m_totalsTable->horizontalScrollBar(), &QScrollBar::setValue);
+    WorkAreaScroll::keepInViewWith(m_gridTable, m_totalsTable);
 
     // The panel stands in an area of its own that scrolls where the window is too low for the panel's lines
     // beside the grid's: the grid keeps its current row and both totals in view first.
@@ -220,7 +229,10 @@ void MenuReqWindow::buildControls()
     connect(m_gridTable, &QTableWidget::currentCellChanged, this, [this] { showCellPanel(false); });
     connect(m_gridTable, &QTableWidget::cellClicked, this, [this] { showCellPanel(false); });
     connect(m_gridTable, &QTableWidget::cellDoubleClicked, this, [this] { openLineDialog(); });
-    connect(m_list, &QTreeWidget::itemClicked, this, [this] { followListProduct(); });
+    // The grid and the panel follow the product list's current row however it moves: a click, the arrows,
+    // Home, End, the pages, a typed letter.
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] { followMovedProduct(); });
+    connect(m_list, &QTreeWidget::itemClicked, this, [this] { followMovedProduct(); });
     m_gridTable->installEventFilter(this);
     m_list->installEventFilter(this);
     m_eaterChoice->installEventFilter(this);
@@ -281,8 +293,6 @@ bool MenuReqWindow::eventFilter(QObject* watched, QEvent* event)
                 openLineDialog();
                 return true;
             }
-        } else if (watched == m_list) {
-            stepListProduct(key);
         } else if (watched == m_shortageCombo && (key == Qt::Key_Return || key == Qt::Key_Enter)
                    && static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
             m_list->setFocus();
@@ -443,6 +453,8 @@ void MenuReqWindow::arrangeControls()
     // The names' column takes the list's room, its names wrapped where they are longer.
     if (m_list->columnCount() > 1) {
         const int names = std::max(1, m_list->viewport()->width() - m_list->columnWidth(0));
+        // (Filled while the list had no room yet, the column may have been made too narrow to be shown.)
+        m_list->setColumnHidden(1, false);
         m_list->setColumnWidth(1, names);
         const QFontMetrics metrics(m_list->font());
         const int room = names - 2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1);
@@ -520,6 +532,10 @@ void MenuReqWindow::pinTotals()
     m_totalsTable->raise();
     if (m_gridTable->currentItem())
         m_gridTable->scrollToItem(m_gridTable->currentItem());
+    // Laid out anew under the keys (the panel grew or shrank for the cell), the grid's current row and the
+    // totals stay where the work area shows them.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()); sub && sub->mdiArea() && m_gridTable->hasFocus())
+        WorkAreaScroll::bringIntoView(sub->mdiArea(), m_gridTable);
 }
 
 // The least height the grid keeps beside the panel: its headings, its frame and scroll bar, and every row at

@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -135,8 +136,12 @@ void MenuReqWindow::refillShortageList()
         if (m_list->text(r, 2) == shared.selectedProductName)
             found = r;
     }
-    if (found > 0)
+    if (found > 0) {
+        // (The refresh below follows the row: the move is not followed on its own.)
+        m_listFilling = true;
         m_list->setCurrentRow(found);
+        m_listFilling = false;
+    }
     ref();
 }
 
@@ -163,21 +168,22 @@ void MenuReqWindow::followListProduct()
         ref();
 }
 
-void MenuReqWindow::stepListProduct(int key)
+void MenuReqWindow::followMovedProduct()
 {
-    const int i = m_list->currentRow();
-    const int n = m_list->rowCount();
-    if (i <= 0)
-        return;   // an empty list or no row: nothing to follow
-    int target = i;
-    if (key == Qt::Key_Down)
-        target = i < n ? i + 1 : i;
-    else if (key == Qt::Key_Up)
-        target = i > 1 ? i - 1 : i;
-    m_listSelectedProductName = m_list->text(target, 2);
-    m_listSelectedProductId = m_list->rowKey(target).mid(1).toLongLong();
-    showCellPanel(true);
-    ref();
+    if (m_listFilling) {
+        // A row chosen while the list or the grid is being filled is followed once that is over.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_listFilling && !m_unloaded)
+                followMovedProduct();
+        });
+        return;
+    }
+    // (A row the list makes current on its own as it takes the keyboard, unmarked, is not a choice.)
+    const QTreeWidgetItem* current = m_list->currentItem();
+    const long long product = current && current->isSelected() ? selectedListProductId() : 0;
+    if (product == 0 || (product == m_listSelectedProductId && product == m_followedProductId))
+        return;
+    followListProduct();
 }
 
 void MenuReqWindow::selectProduct(long long productId)
@@ -185,7 +191,9 @@ void MenuReqWindow::selectProduct(long long productId)
     const int row = m_list->findRowByKey(QStringLiteral("P%1").arg(productId));
     if (row > 0)
         m_list->setCurrentRow(row);
-    followListProduct();
+    // (A row the list moved to is followed as it moves; the row that was current already, as a click.)
+    if (selectedListProductId() != m_followedProductId || row <= 0)
+        followListProduct();
 }
 
 void MenuReqWindow::rememberAllDishes()

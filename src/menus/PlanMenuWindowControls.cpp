@@ -262,6 +262,22 @@ void PlanMenuWindow::buildControls()
         showDayDishes(m_days->currentRow());
         ShowListStatus(*m_days);
     });
+    // The dishes, the totals and the commands follow a list's current row however the keys move it (the
+    // arrows, the pages, Home, End, a typed letter), as they follow a click.
+    connect(m_days, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item && m_days->hasFocus()) {
+            showDayDishes(m_days->currentRow());
+            ShowListStatus(*m_days);
+        }
+    });
+    connect(m_dishes, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        if (item && m_dishes->hasFocus()) {
+            m_dishListIndex = m_dishes->currentRow();
+            ShowListStatus(*m_dishes);
+            UpdateOpenCommands();
+            ShowPlanMenuTotals();
+        }
+    });
     connect(m_days, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem*, int) { offerPlanDaysList(); });
     connect(m_dishes, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem*, int) {
         m_dishListIndex = m_dishes->currentRow();

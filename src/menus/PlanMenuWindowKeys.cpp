@@ -76,14 +76,6 @@ bool PlanMenuWindow::eventFilter(QObject* watched, QEvent* event)
         auto* key = static_cast<QKeyEvent*>(event);
         const bool fromDishes = watched == m_dishes;
         const int k = key->key();
-        if (!fromDishes && (k == Qt::Key_Up || k == Qt::Key_Down)) {
-            // The list moves its selection itself; the dishes follow the newly selected day.
-            QTimer::singleShot(0, this, [this] {
-                showDayDishes(m_days->currentRow());
-                ShowListStatus(*m_days);
-            });
-            return false;
-        }
         if (k == Qt::Key_Insert || k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_F9 || k == Qt::Key_Delete) {
             if (key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
                 return true;

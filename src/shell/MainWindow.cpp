@@ -10,6 +10,7 @@
 #include "platform/core/LongWork.h"
 #include "data/maintenance/NameCleanups.h"
 #include "data/views/MainWindowPlacement.h"
+#include "platform/controls/ControlNames.h"
 #include "platform/controls/MenuBarRows.h"
 #include "platform/controls/WorkAreaScroll.h"
 #include "platform/controls/ToolBarRows.h"
@@ -82,6 +83,8 @@ QString MainWindow::activeWindowChapter() const
 
 void MainWindow::buildWindow()
 {
+    // What a screen reader is told of the controls, and how it presses them, holds from the first control.
+    ControlNames::watch();
     m_mdi = new QMdiArea(this);
     m_mdi->setObjectName(QStringLiteral("MDIArea"));
     m_mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -1096,3 +1096,89 @@ TEST_F(DefaultSizesOnDesktop, ThePlanMenusDishesAreReachedByKeysOnASmallScreen)
     settle(300);
     EXPECT_FALSE(sub->isMaximized());
 }
+
+namespace {
+
+// The part of `w`'s rect `local` a user sees: inside every widget that holds it (a child window inside the
+// work area, a grid inside its window) and inside the screen's free area.
+QRect seenOnScreen(const QWidget* w, QRect local)
+{
+    for (const QWidget* p = w; p; p = p->isWindow() ? nullptr : p->parentWidget())
+        local &= QRect(w->mapFrom(p, QPoint()), p->size());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    return local & QRect(w->mapFromGlobal(screen.topLeft()), screen.size());
+}
+
+bool wholeOnScreen(const QWidget* w, const QRect& local)
+{
+    return local.isValid() && seenOnScreen(w, local) == local;
+}
+
+}  // namespace
+
+// The menu-requirement opened as a new user opens it, at this screen's size (1366×768, and 683×384 at twice
+// the scale): by eater types and for one type («Сад»), with a product chosen in the list and the keys moved
+// into the grid and down its rows, the grid's current row stands whole on the screen, and both «Итого»
+// rows under it.
+TEST_F(DefaultSizesOnDesktop, TheMenuRequirementShowsTheCurrentRowAndBothTotalsOnTheScreen)
+{
+    startAsAtAFirstStart({QStringLiteral("MenuRequirement50")});
+    ShippedDatabase shipped;
+    ScriptedMessages msgs;
+    msgs.refuseUnexpected();
+    msgs.answerBeyondScript(QString(), MsgAnswer::No);
+    MenuReqWindow* req = openSampleMenuRequirement(shipped);
+    ASSERT_NE(req, nullptr);
+    settle(300);
+    const int garden = req->eaterChoice()->findText(QStringLiteral("Сад"));
+    ASSERT_GT(garden, 1) << "the sample has the eater type «Сад»";
+    QTableWidget* grid = req->grid();
+    for (const int choice : {1, garden}) {
+        SCOPED_TRACE(req->eaterChoice()->itemText(choice).toStdString());
+        req->chooseEaterChoice(choice);
+        settle(300);
+        ASSERT_EQ(req->eaterChoice()->currentIndex(), choice);
+        // A product chosen in the list by the keys.
+        ListViewControl* list = req->productList();
+        list->setFocus();
+        settle(100);
+        press(Qt::Key_Home);
+        press(Qt::Key_Down);
+        settle(300);
+        ASSERT_GT(list->currentRow(), 0);
+        EXPECT_TRUE(wholeOnScreen(list->viewport(), list->visualItemRect(list->currentItem())))
+            << "the list's current row out of view";
+        // Into the grid by Tab, and down its rows.
+        for (int tab = 0; tab < 12 && QApplication::focusWidget() != grid; ++tab)
+            press(Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), grid) << "Tab does not reach the grid; the focus is on " << focusName().toStdString();
+        QStringList out;
+        for (int step = 0; step < 6; ++step) {
+            settle(100);
+            const QModelIndex current = grid->currentIndex();
+            ASSERT_TRUE(current.isValid());
+            const QRect cell = grid->visualRect(current);
+            if (!wholeOnScreen(grid->viewport(), cell))
+                out << QStringLiteral("row %1: the current cell at %2,%3 %4×%5 in a view of %6×%7 seen at %8,%9 %10×%11")
+                           .arg(current.row()).arg(cell.x()).arg(cell.y()).arg(cell.width()).arg(cell.height())
+                           .arg(grid->viewport()->width()).arg(grid->viewport()->height())
+                           .arg(seenOnScreen(grid->viewport(), cell).x()).arg(seenOnScreen(grid->viewport(), cell).y())
+                           .arg(seenOnScreen(grid->viewport(), cell).width()).arg(seenOnScreen(grid->viewport(), cell).height());
+            const QTableWidget* totals = req->totalsRows();
+            const bool strip = totals && totals->isVisible() && totals->rowCount() == 2;
+            for (int k = 0; k < 2; ++k) {
+                const QTableWidget* holder = strip ? totals : grid;
+                const int row = strip ? k : grid->rowCount() - 2 + k;
+                const QRect line = holder->visualRect(holder->model()->index(row, 0)).united(holder->visualRect(holder->model()->index(row, 1)));
+                if (!wholeOnScreen(holder->viewport(), QRect(line.left(), line.top(), 1, line.height())))
+                    out << QStringLiteral("row %1: «Итого» line %2 out of view").arg(current.row()).arg(k + 1);
+            }
+            press(Qt::Key_Down);
+        }
+        keepScreen(QStringLiteral("menu-requirement-current-row-%1").arg(choice));
+        EXPECT_TRUE(out.isEmpty()) << "the window " << req->parentWidget()->width() << "×" << req->parentWidget()->height() << ", the grid "
+                                   << grid->width() << "×" << grid->height() << ":\n" << out.join(QLatin1Char('\n')).toStdString();
+    }
+    req->parentWidget()->close();
+    settle(200);
+}

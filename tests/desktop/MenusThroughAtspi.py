@@ -9,6 +9,12 @@ line per finding, fields separated by tabs:
   opened  yes|no           the menu named MENU shows after its menu item's action was done
   items   name name ...    the items of that menu, read while it shows (separators and hidden items left out)
   ended   status           the program's exit status after SIGTERM (as a desktop session ends it)
+With MENU given as "toolbar:FIRST:SECOND" the main window's toolbar is pressed instead of a menu read:
+  answered  seconds        how long the press of the toolbar button named FIRST took to be answered
+                           ("none" when it failed or the button was not found)
+  dialog    role name      the window its command opened, as the bus tells it ("none" within 15 s)
+  blocked   name name ...  the actions the button named SECOND offers while that window is up
+  windows   count          the program's windows shown after SECOND was pressed all the same
 Exit status 0 when the menu bar was found, 1 otherwise (the reason on the error stream).
 """
 import os
@@ -70,6 +76,80 @@ def shown(accessible):
     return states.contains(pyatspi.STATE_VISIBLE) and states.contains(pyatspi.STATE_SHOWING)
 
 
+def find(accessible, role, name, depth=8):
+    """The first accessible of `role` named `name` under `accessible`, breadth first."""
+    level = [accessible]
+    for _ in range(depth):
+        deeper = []
+        for parent in level:
+            for child in children(parent):
+                try:
+                    if child.getRole() == role and child.name == name:
+                        return child
+                except Exception:
+                    continue
+                deeper.append(child)
+        level = deeper
+    return None
+
+
+def shown_windows(app):
+    found = []
+    for window in children(app):
+        try:
+            if shown(window):
+                found.append(window)
+        except Exception:
+            pass
+    return found
+
+
+def press_toolbar(app, first, second):
+    """Presses FIRST through the bus, waits for the window its command opens, then tries SECOND under it."""
+    button = find(app, pyatspi.ROLE_PUSH_BUTTON, first)
+    answered = "none"
+    before = len(shown_windows(app))
+    if button is not None:
+        started = time.time()
+        try:
+            button.queryAction().doAction(0)
+            answered = "%.2f" % (time.time() - started)
+        except Exception as error:
+            print("the press of %s failed: %s" % (first, error), file=sys.stderr)
+    say("answered", answered)
+    dialog = None
+    deadline = time.time() + 15
+    while time.time() < deadline and dialog is None:
+        windows = shown_windows(app)
+        if len(windows) > before:
+            dialog = windows[-1]
+        else:
+            time.sleep(0.2)
+    say("dialog", *(["none"] if dialog is None else [dialog.getRoleName(), dialog.name]))
+    blocked = find(app, pyatspi.ROLE_PUSH_BUTTON, second)
+    names = ["none"]
+    if blocked is not None:
+        try:
+            action = blocked.queryAction()
+            names = [action.getName(i) for i in range(action.nActions)]
+            # Pressed all the same, as a careless client would.
+            action.doAction(0)
+        except Exception:
+            pass
+    say("blocked", *names)
+    time.sleep(2)
+    say("windows", str(len(shown_windows(app))))
+    if dialog is not None:
+        for name in ("Отмена", "Закрыть", "Cancel"):
+            cancel = find(dialog, pyatspi.ROLE_PUSH_BUTTON, name)
+            if cancel is not None:
+                try:
+                    cancel.queryAction().doAction(0)
+                except Exception:
+                    pass
+                break
+
+
 def say(*fields):
     print("\t".join(fields), flush=True)
 
@@ -95,6 +175,9 @@ def read(program, wanted, arguments):
                     else "without a menu bar" if bar is None else "with a menu bar that has no children")
             print("within %d s the program was %s (the program %s)" % (WAIT_SECONDS, seen, state), file=sys.stderr)
             return 1
+        if wanted.startswith("toolbar:"):
+            press_toolbar(app, *wanted.split(":")[1:3])
+            return 0
         menus = children(bar)
         say("menus", *[m.name for m in menus])
         for item in menus:

@@ -551,3 +551,52 @@ TEST_F(MenuReqWindowTest, TheCurrentCellNeverStandsOnAHiddenColumn)
     msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
     closeWindow(w);
 }
+
+// By eater types the grid and the information panel follow the product list's current row at once, however
+// the keys move it (the arrows, End, Home, a typed letter) or a click or the program chooses it; the cell the
+// keys stand on in the list is the product's name, never the list's narrow first column.
+TEST_F(MenuReqWindowTest, ThePanelFollowsTheProductListsCurrentRowAtOnce)
+{
+    f.computeCopy();
+    QPointer<MenuReqWindow> w = open();
+    w->chooseEaterChoice(1);
+    settle();
+    ListViewControl* list = w->productList();
+    ASSERT_TRUE(list->isVisible());
+    ASSERT_GE(list->rowCount(), 2);
+    list->setFocus();
+    w->selectProduct(list->rowKey(1).mid(1).toLongLong());
+    const auto followed = [&](const char* after) {
+        SCOPED_TRACE(after);
+        const int row = list->currentRow();
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(list->selectedRows(), QList<int>{row});
+        EXPECT_EQ(w->panel().product, list->text(row, 2));
+        EXPECT_FALSE(list->isColumnHidden(list->currentIndex().column()));
+        EXPECT_EQ(list->currentIndex().column(), 1) << "the keys stand on the list's narrow first column";
+    };
+    followed("the program's choice");
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->currentRow(), 2);
+    followed("Down");
+    QTest::keyClick(list, Qt::Key_End);
+    EXPECT_EQ(list->currentRow(), list->rowCount());
+    followed("End");
+    QTest::keyClick(list, Qt::Key_Home);
+    EXPECT_EQ(list->currentRow(), 1);
+    followed("Home");
+    QTest::keyClick(list, Qt::Key_PageDown);
+    followed("Page Down");
+    QTest::keyClick(list, Qt::Key_Up);
+    followed("Up");
+    list->keyboardSearch(list->text(2, 2).left(3));
+    EXPECT_EQ(list->currentRow(), 2);
+    followed("a typed name");
+    const QRect first = list->visualItemRect(list->topLevelItem(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_EQ(list->currentRow(), 1);
+    followed("a click");
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Были внесены изменения"), MsgAnswer::No);
+    closeWindow(w);
+}

@@ -3,6 +3,7 @@
 #include "platform/controls/ControlNames.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,6 +30,18 @@ QAction* activeAction(QWidget* holder)
 }
 
 }  // namespace
+
+bool BlockedByModalDialog(const QWidget* control)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !control)
+        return false;
+    // A popup (a menu) counts as part of the window it opens from.
+    for (const QWidget* w = control; w; w = w->parentWidget())
+        if (w == modal)
+            return false;
+    return true;
+}
 
 AccessibleMenuItem::AccessibleMenuItem(QWidget* parent, QAction* action) : m_parent(parent), m_action(action) {}
 
@@ -120,7 +133,7 @@ void* AccessibleMenuItem::interface_cast(QAccessible::InterfaceType type)
 
 QStringList AccessibleMenuItem::actionNames() const
 {
-    if (!m_action || !m_action->isEnabled() || m_action->isSeparator())
+    if (!m_action || !m_action->isEnabled() || m_action->isSeparator() || BlockedByModalDialog(m_parent))
         return {};
     return {m_action->menu() ? showMenuAction() : pressAction()};
 }

@@ -5,6 +5,10 @@
 class QAction;
 class QWidget;
 
+// Whether `control` stands in a window that a modal dialog blocks (any window but the dialog on top and
+// what it holds): a press through the accessibility interface is refused there, as a click is.
+bool BlockedByModalDialog(const QWidget* control);
+
 // A menu item as a screen reader and the desktop's automation read it: an action shown on a menu or on
 // a menu bar, named by its words without the mnemonic's '&', its key the shortcut or else the mnemonic,
 // its menu (when it opens one) its one child, placed where the widget that shows it draws it. What a

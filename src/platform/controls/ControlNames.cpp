@@ -8,18 +8,21 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHash>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QTextEdit>
 #include <QToolButton>
@@ -65,19 +68,19 @@ QString labelText(const QLabel* label)
                    : QString();
 }
 
-// The label that stands before `field` in its parent's layout: the form's label, the cell to its left in a
+// The widget that stands before `field` in its parent's layout: the form's label, the cell to its left in a
 // grid, the widget before it in a row.
-QLabel* layoutLabel(QWidget* field)
+QWidget* layoutNeighbour(QWidget* field)
 {
     QWidget* parent = field->parentWidget();
     if (!parent || !parent->layout())
         return nullptr;
     QLayout* layout = parent->layout();
     // The field may stand in a nested layout of the parent's.
-    std::function<QLabel*(QLayout*)> search = [&](QLayout* l) -> QLabel* {
+    std::function<QWidget*(QLayout*)> search = [&](QLayout* l) -> QWidget* {
         if (auto* form = qobject_cast<QFormLayout*>(l))
             if (QWidget* label = form->labelForField(field))
-                return qobject_cast<QLabel*>(label);
+                return label;
         if (auto* grid = qobject_cast<QGridLayout*>(l)) {
             const int index = grid->indexOf(field);
             if (index >= 0) {
@@ -85,7 +88,7 @@ QLabel* layoutLabel(QWidget* field)
                 grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
                 for (int c = column - 1; c >= 0; --c)
                     if (QLayoutItem* item = grid->itemAtPosition(row, c); item && item->widget())
-                        return qobject_cast<QLabel*>(item->widget());
+                        return item->widget();
                 return nullptr;
             }
         }
@@ -95,16 +98,31 @@ QLabel* layoutLabel(QWidget* field)
                 if (qobject_cast<QBoxLayout*>(l))
                     for (int k = i - 1; k >= 0; --k)
                         if (QWidget* before = l->itemAt(k)->widget())
-                            return qobject_cast<QLabel*>(before);
+                            return before;
                 return nullptr;
             }
             if (QLayout* inner = item->layout())
-                if (QLabel* label = search(inner))
-                    return label;
+                if (QWidget* before = search(inner))
+                    return before;
         }
         return nullptr;
     };
     return search(layout);
+}
+
+QLabel* layoutLabel(QWidget* field)
+{
+    return qobject_cast<QLabel*>(layoutNeighbour(field));
+}
+
+// The words of the check box (or option) that stands before `field` in its layout, which the field belongs
+// to: a plan ticked and its day chosen beside it.
+QString layoutCheckCaption(QWidget* field)
+{
+    QWidget* before = layoutNeighbour(field);
+    if (!qobject_cast<QCheckBox*>(before) && !qobject_cast<QRadioButton*>(before))
+        return QString();
+    return ControlNames::plainLabel(static_cast<QAbstractButton*>(before)->text());
 }
 
 // The label beside `field` on its line, to its left, or else just above it, among its siblings: the windows
@@ -279,8 +297,94 @@ protected:
     QWidget* shownOn() const override { return m_parent; }
 };
 
+// A tool button (a toolbar's command, a picture or an arrow beside a field) as a screen reader and the
+// desktop's automation press it: the press is answered at once and the button is clicked after, so that
+// a dialog its command opens never holds the caller's answer back; its menu opens the same way. A button
+// of a window a modal dialog blocks takes no press.
+class QueuedToolButton : public QAccessibleWidget {
+public:
+    explicit QueuedToolButton(QToolButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QAccessible::Role role() const override
+    {
+        if (!button()->menu())
+            return button()->isCheckable() ? QAccessible::CheckBox : QAccessible::PushButton;
+        return button()->popupMode() == QToolButton::DelayedPopup ? QAccessible::ButtonDropDown : QAccessible::ButtonMenu;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name: {
+            QString name = button()->accessibleName();
+            if (name.isEmpty())
+                name = ControlNames::plainLabel(button()->text());
+            if (name.isEmpty())
+                name = ControlNames::plainLabel(button()->toolTip());
+            return name.isEmpty() ? QAccessibleWidget::text(t) : name;
+        }
+        case QAccessible::Accelerator: {
+            const QKeySequence key = QKeySequence::mnemonic(button()->text());
+            return key.isEmpty() ? QAccessibleWidget::text(t) : key.toString(QKeySequence::NativeText);
+        }
+        default: return QAccessibleWidget::text(t);
+        }
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.pressed = button()->isDown();
+        s.checkable = button()->isCheckable();
+        s.checked = button()->isChecked();
+        s.hasPopup = button()->menu() != nullptr;
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        QStringList names;
+        if (button()->isEnabled() && !BlockedByModalDialog(button())) {
+            if (button()->menu())
+                names << showMenuAction();
+            if (!button()->menu() || button()->popupMode() != QToolButton::InstantPopup)
+                names << (button()->isCheckable() ? toggleAction() : pressAction());
+        }
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override
+    {
+        if (name != pressAction() && name != toggleAction() && name != showMenuAction())
+            return QAccessibleWidget::doAction(name);
+        if (!actionNames().contains(name))
+            return;
+        const bool menu = name == showMenuAction();
+        QPointer<QToolButton> b = button();
+        QMetaObject::invokeMethod(
+            b,
+            [b, menu] {
+                if (!b || !b->isVisible() || !b->isEnabled() || BlockedByModalDialog(b))
+                    return;
+                if (menu)
+                    b->showMenu();
+                else
+                    b->click();
+            },
+            Qt::QueuedConnection);
+    }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        const QString key = text(QAccessible::Accelerator);
+        return name != setFocusAction() && actionNames().contains(name) && !key.isEmpty() ? QStringList{key}
+                                                                                         : QAccessibleWidget::keyBindingsForAction(name);
+    }
+
+private:
+    QToolButton* button() const { return static_cast<QToolButton*>(widget()); }
+};
+
 QAccessibleInterface* namedCombo(const QString& className, QObject* object)
 {
+    if (className == QLatin1String("QToolButton"))
+        if (auto* button = qobject_cast<QToolButton*>(object))
+            return new QueuedToolButton(button);
     // (The program's own combo box by its class, before the toolkit's interface for every combo box.)
     if (className == QLatin1String("ComboBoxControl") || className == QLatin1String("QComboBox"))
         if (auto* box = qobject_cast<QComboBox*>(object))
@@ -340,11 +444,16 @@ void nameByCaption(QWidget* control, const QString& caption)
 
 void watch()
 {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    // The interfaces here come before the toolkit's own for the same classes: the last factory installed
+    // is asked first, and the toolkit installs its own as the application is made, after the first call.
+    QAccessible::removeFactory(namedCombo);
+    QAccessible::installFactory(namedCombo);
     static bool installed = false;
-    if (installed || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+    if (installed)
         return;
     installed = true;
-    QAccessible::installFactory(namedCombo);
     QCoreApplication::instance()->installEventFilter(new WindowNamer(QCoreApplication::instance()));
 }
 
@@ -370,6 +479,8 @@ void nameControls(QWidget* window)
             QString name = labelText(label);
             if (name.isEmpty())
                 name = plainLabel(w->toolTip());
+            if (name.isEmpty())
+                name = layoutCheckCaption(w);
             // The caption its form gave it, else, alone in its group, the group's title.
             if (name.isEmpty())
                 name = w->property(kGivenName).toString();

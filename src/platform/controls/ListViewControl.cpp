@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
@@ -73,6 +74,7 @@ ListViewControl::ListViewControl(QWidget* parent)
         if (!m_ownInsertion)
             m_coloured = true;
     });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) { keepCurrentSpeaking(current); });
     connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* it, int) {
         const int index = indexOfTopLevelItem(it);
         if (index >= 0)
@@ -124,8 +126,12 @@ void ListViewControl::setColumnWidthTwips(int column, int twips)
         twips = 0;
     m_columns[column - 1].widthTwips = twips;
     m_settingWidth = true;
-    if (twips == 0) {
+    // A column a few pixels wide is one kept out of sight: hidden, so that neither the keys nor a screen
+    // reader stop on it.
+    if (twips == 0 || Twips::toPixelsX(twips) < 4) {
         setColumnHidden(column - 1, true);
+        if (currentIndex().isValid())
+            keepCurrentSpeaking(currentIndex());
     } else {
         // The rows' height is measured on the columns in sight: rows laid out while every column was
         // hidden (a list filled, and its row chosen, before its columns got their widths) would stay a
@@ -141,9 +147,6 @@ void ListViewControl::setColumnWidthTwips(int column, int twips)
 
 int ListViewControl::readableWidth(int column, int pixels) const
 {
-    // A column a few pixels wide is one kept out of sight: it stays so.
-    if (pixels < 4)
-        return std::max(1, pixels);
     const QString caption = m_columns[column - 1].caption;
     if (caption.isEmpty())
         return pixels;
@@ -405,7 +408,7 @@ void ListViewControl::setCurrentRow(int row)
     // The focus mark goes on a cell in sight, not on the hidden key column; the view's own call also makes
     // the row the one Shift and the arrows start a range from. The row is then the only selected one,
     // whatever keys the user holds at that moment.
-    const QModelIndex index = indexFromItem(it, firstShownColumn());
+    const QModelIndex index = indexFromItem(it, speakingColumn());
     setCurrentIndex(index);
     selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     // Up or down into view; the columns the user scrolled sideways to stay in view.
@@ -422,6 +425,34 @@ int ListViewControl::firstShownColumn() const
             return logical;
     }
     return 0;
+}
+
+int ListViewControl::speakingColumn() const
+{
+    for (int visual = 0; visual < header()->count(); ++visual) {
+        const int logical = header()->logicalIndex(visual);
+        if (logical >= 0 && logical < static_cast<int>(m_columns.size()) && !isColumnHidden(logical) && !m_columns[logical].caption.isEmpty())
+            return logical;
+    }
+    return firstShownColumn();
+}
+
+void ListViewControl::keepCurrentSpeaking(const QModelIndex& current)
+{
+    if (m_movingCurrent || !current.isValid() || current.parent().isValid())
+        return;
+    const int speaking = speakingColumn();
+    if (speaking == current.column() || isColumnHidden(speaking))
+        return;
+    const auto captioned = [this](int c) { return c >= 0 && c < static_cast<int>(m_columns.size()) && !m_columns[c].caption.isEmpty(); };
+    const int column = current.column();
+    const bool hidden = isColumnHidden(column);
+    if (!hidden && (captioned(column) || !captioned(speaking)))
+        return;
+    // The row stays current and selected as it is; only the cell the keys stand on moves.
+    m_movingCurrent = true;
+    selectionModel()->setCurrentIndex(current.siblingAtColumn(speaking), QItemSelectionModel::NoUpdate);
+    m_movingCurrent = false;
 }
 
 QRect ListViewControl::visualRect(const QModelIndex& index) const

@@ -13,7 +13,12 @@
 // Numbering follows the list windows' conventions: rows are counted from 1 and columns from 1.
 // Column 1 is the row's own text; column c (c >= 2) is the row's sub-item c - 1. Each row may carry
 // a key (a text such as "R125") by which it is found again, and a sort key that `sortRows` orders by.
-// A column given the width 0 is hidden; list windows use that for the key column 1.
+// A column given the width 0 (or one too narrow to show a letter) is hidden; list windows use that for
+// the key column 1.
+//
+// The cell the keys stand on (the focus mark, what a screen reader reads of the row) is never on a
+// hidden column nor on a column without a heading where one has a heading: the row's cell there is made
+// current instead (see speakingColumn).
 //
 // Header clicks are reported through `columnClicked`; what a click sorts by is decided by the caller.
 class ListViewControl : public QTreeWidget {
@@ -124,9 +129,17 @@ protected:
     // where its row's first shown cell is; see the definition.
     QRect visualRect(const QModelIndex& index) const override;
 
+public:
+    // The column a row's current cell stands on (0-based): the first shown column with a heading, else
+    // the first shown one.
+    int speakingColumn() const;
+
 private:
     // The first column shown, in the order of the header (0-based, as the tree widget counts).
     int firstShownColumn() const;
+    // Moves a current cell that stands on a hidden column, or on one without a heading, to its row's
+    // speaking column.
+    void keepCurrentSpeaking(const QModelIndex& current);
     // `pixels` raised to what the caption of `column` needs.
     int readableWidth(int column, int pixels) const;
     struct Column {
@@ -145,4 +158,5 @@ private:
     bool m_settingWidth = false;
     bool m_coloured = false;
     bool m_ownInsertion = false;   // rows this control puts in itself, whose colours it knows
+    bool m_movingCurrent = false;
 };

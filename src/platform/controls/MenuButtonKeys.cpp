@@ -1,4 +1,5 @@
 #include "platform/controls/MenuButtonKeys.h"
+#include "platform/controls/ControlNames.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,6 +98,8 @@ void MenuButtonKeys::reach(QToolBar* toolbar)
     if (!toolbar)
         return;
     install();
+    // A screen reader presses the buttons as it is told of them (see ControlNames).
+    ControlNames::watch();
     toolbar->setProperty(kReachable, true);
     for (QToolButton* button : toolbar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
         makeReachable(button);

@@ -1,4 +1,5 @@
 #include "platform/controls/ScreenFit.h"
+#include "platform/controls/WorkAreaScroll.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -149,6 +150,8 @@ void ScreenFit::fitEveryWindow(bool on)
         return;
     installed = new Fitter(qApp);
     qApp->installEventFilter(installed);
+    // A form put in a scroll area follows the keyboard there.
+    WorkAreaScroll::followKeyboardInForms();
 }
 
 void ScreenFit::keepInView(QWidget* buttons)

@@ -1,4 +1,5 @@
 #include "platform/controls/ToolBarRows.h"
+#include "platform/controls/ControlNames.h"
 #include "platform/controls/MenuButtonKeys.h"
 
 #include <QApplication>
@@ -58,6 +59,8 @@ int itemWidth(const QWidget* w)
 ToolBarRows::ToolBarRows(QToolBar* first)
     : QObject(first)
 {
+    // A screen reader presses the buttons as it is told of them (see ControlNames).
+    ControlNames::watch();
     m_rows << first;
     first->installEventFilter(this);
 }

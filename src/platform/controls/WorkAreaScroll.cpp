@@ -2,13 +2,17 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVariant>
 #include <algorithm>
 
 namespace {
@@ -38,7 +42,22 @@ QMdiSubWindow* childWindowOf(QMdiArea* area, QWidget* control)
     return nullptr;
 }
 
+constexpr const char* kCompanion = "workAreaKeepsInViewWith";
+
+// The widget kept in view with `control`'s current cell, when one is shown.
+QWidget* companionOf(const QWidget* control)
+{
+    auto* with = qobject_cast<QWidget*>(control ? control->property(kCompanion).value<QObject*>() : nullptr);
+    return with && with->isVisible() ? with : nullptr;
+}
+
 }  // namespace
+
+void WorkAreaScroll::keepInViewWith(QAbstractItemView* view, QWidget* companion)
+{
+    if (view)
+        view->setProperty(kCompanion, QVariant::fromValue<QObject*>(companion));
+}
 
 void WorkAreaScroll::bringIntoView(QMdiArea* area, QWidget* control)
 {
@@ -56,6 +75,12 @@ void WorkAreaScroll::bringIntoView(QMdiArea* area, QWidget* control)
             if (!shown.isEmpty())
                 wanted = QRect(view->viewport()->mapTo(viewport, shown.topLeft()), shown.size());
         }
+    }
+    if (QWidget* with = companionOf(control)) {
+        // The current cell first: the companion as far as the room allows beside it.
+        const QRect both = wanted.united(QRect(with->mapTo(viewport, QPoint(0, 0)), with->size()));
+        if (both.height() <= viewport->height())
+            wanted = QRect(wanted.left(), both.top(), wanted.width(), both.height());
     }
     // A control larger than the area shows its top left part.
     wanted.setWidth(std::min(wanted.width(), viewport->width()));
@@ -109,8 +134,41 @@ private:
 
 }  // namespace
 
+namespace {
+
+// A key a control of a child window leaves unused (Down on a grid's last row, Page Down at a list's end)
+// goes on to the work area, which would scroll by it and take the control the keys stand on out of view:
+// the work area scrolls only by its own scroll bars and as it follows the keyboard.
+class NoScrollByLeftKeys : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || QApplication::focusWidget() == watched)
+            return false;
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+            event->accept();
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+}  // namespace
+
 void WorkAreaScroll::followKeyboard(QMdiArea* area)
 {
+    area->installEventFilter(new NoScrollByLeftKeys(area));
+    followKeyboardInForms();
     QPointer<QMdiArea> watched(area);
     auto* keys = new KeyboardMoves(area);
     QObject::connect(qApp, &QApplication::focusChanged, area, [watched, keys](QWidget*, QWidget* now) {
@@ -121,8 +179,15 @@ void WorkAreaScroll::followKeyboard(QMdiArea* area)
         if (auto* view = qobject_cast<QAbstractItemView*>(now); view && view->selectionModel() && !view->property(kFollowed).toBool()) {
             view->setProperty(kFollowed, true);
             QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view, [watched, view, keys] {
-                if (watched && view->hasFocus() && keys->moving())
-                    bringIntoView(watched, view);
+                if (!watched || !view->hasFocus() || !keys->moving())
+                    return;
+                bringIntoView(watched, view);
+                // Once more after the window has laid itself out for the cell (its panel, its totals).
+                QPointer<QAbstractItemView> moved(view);
+                QTimer::singleShot(0, watched, [watched, moved] {
+                    if (watched && moved && moved->hasFocus())
+                        bringIntoView(watched, moved);
+                });
             });
         }
         if (!keys->moving())
@@ -142,6 +207,75 @@ void WorkAreaScroll::followKeyboard(QMdiArea* area)
                 if (stillHere())
                     bringIntoView(watched, control);
             });
+        });
+    });
+}
+
+void WorkAreaScroll::bringIntoViewInForms(QWidget* control)
+{
+    if (!control)
+        return;
+    // The part wanted, in the control's own terms: the current cell as the view shows it, else the whole.
+    QRect wanted = control->rect();
+    if (auto* view = qobject_cast<QAbstractItemView*>(control); view && view->currentIndex().isValid()) {
+        const QRect shown = view->visualRect(view->currentIndex()).intersected(view->viewport()->rect());
+        if (!shown.isEmpty())
+            wanted = QRect(view->viewport()->mapTo(control, shown.topLeft()), shown.size());
+    }
+    if (QWidget* with = companionOf(control)) {
+        const QRect both = wanted.united(QRect(with->mapTo(control->window(), QPoint()) - control->mapTo(control->window(), QPoint()), with->size()));
+        wanted = QRect(wanted.left(), both.top(), wanted.width(), both.height());
+    }
+    // From the innermost area out: each shows what the one inside it shows.
+    for (QWidget* p = control->parentWidget(); p && !p->isWindow(); p = p->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(p);
+        if (!area || !area->widget() || !area->widget()->isAncestorOf(control))
+            continue;
+        const QSize room = area->viewport()->size();
+        QRect r(control->mapTo(area->widget(), wanted.topLeft()), wanted.size().boundedTo(room));
+        if (r.isEmpty())
+            continue;
+        // The least move that brings the part in (its top left where it cannot stand whole).
+        const auto bring = [](QScrollBar* bar, int from, int to, int length) {
+            if (from < bar->value())
+                bar->setValue(from);
+            else if (to >= bar->value() + length)
+                bar->setValue(to - length + 1);
+        };
+        bring(area->horizontalScrollBar(), r.left(), r.right(), room.width());
+        bring(area->verticalScrollBar(), r.top(), r.bottom(), room.height());
+    }
+}
+
+void WorkAreaScroll::followKeyboardInForms()
+{
+    static bool installed = false;
+    if (installed || !qApp)
+        return;
+    installed = true;
+    const auto inScrollArea = [](const QWidget* w) {
+        for (const QWidget* p = w ? w->parentWidget() : nullptr; p && !p->isWindow(); p = p->parentWidget())
+            if (qobject_cast<const QScrollArea*>(p))
+                return true;
+        return false;
+    };
+    QObject::connect(qApp, &QApplication::focusChanged, qApp, [inScrollArea](QWidget*, QWidget* now) {
+        // A control clicked is where the pointer is: the keyboard's moves only are followed.
+        if (!now || !inScrollArea(now) || QGuiApplication::mouseButtons() != Qt::NoButton)
+            return;
+        if (auto* view = qobject_cast<QAbstractItemView*>(now); view && view->selectionModel() && !view->property("formFollowsCurrent").toBool()) {
+            view->setProperty("formFollowsCurrent", true);
+            QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view, [view] {
+                if (view->hasFocus() && QGuiApplication::mouseButtons() == Qt::NoButton)
+                    bringIntoViewInForms(view);
+            });
+        }
+        bringIntoViewInForms(now);
+        // Once more after the control has chosen its current cell and its window laid itself out.
+        QPointer<QWidget> control(now);
+        QTimer::singleShot(0, qApp, [control] {
+            if (control && control->hasFocus())
+                bringIntoViewInForms(control);
         });
     });
 }

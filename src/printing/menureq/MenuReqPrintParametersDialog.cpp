@@ -98,6 +98,10 @@ MenuReqPrintParametersDialog::MenuReqPrintParametersDialog(QWidget* parent) : QD
         fontDownButtons[i] = new QToolButton(settingsFrame);
         fontDownButtons[i]->setArrowType(Qt::DownArrow);
         fontDownButtons[i]->setObjectName(StoredControlNames::of(staticMetaObject.className(), "fontDownButtons").arg(i));
+        // Each arrow is read by what it changes: «Увеличить общий размер шрифта», not the frame's caption.
+        const QString sizeOf = labels[i].left(1).toLower() + labels[i].mid(1);
+        fontUpButtons[i]->setToolTip(QStringLiteral("Увеличить ") + sizeOf);
+        fontDownButtons[i]->setToolTip(QStringLiteral("Уменьшить ") + sizeOf);
         connect(fontUpButtons[i], &QToolButton::clicked, this, [this, i] { fontSizeEdits[i]->setText(StepFontSize(fontSizeEdits[i]->text(), true)); });
         connect(fontDownButtons[i], &QToolButton::clicked, this, [this, i] { fontSizeEdits[i]->setText(StepFontSize(fontSizeEdits[i]->text(), false)); });
     }

@@ -1,11 +1,21 @@
 #include "platform/controls/ComboBoxControl.h"
+#include "platform/controls/ControlNames.h"
 #include "platform/controls/ListBoxControl.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/controls/WorkAreaScroll.h"
 #include "platform/controls/WrappingRowLayout.h"
 #include "platform/core/Twips.h"
 #include "support/TypeKeys.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -452,3 +462,127 @@ TEST(WrappingRowLayoutTest, ControlsGoOnToAFurtherLineWholeWhereTheRowDoesNotFit
     }
 }
 
+
+// A tool button pressed through the accessibility interface (a screen reader, the desktop's automation) is
+// answered at once and clicked after, so that a modal dialog its command opens never holds the answer back;
+// while a modal dialog is up, a button of the window it blocks offers no press and a press asked there does
+// nothing, while the dialog's own buttons take theirs.
+TEST_F(ControlsTest, AToolButtonIsPressedAfterTheAnswerAndNotUnderAModalDialog)
+{
+    ControlNames::watch();
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* command = new QToolButton(&window);
+    command->setText(QStringLiteral("Организация"));
+    auto* other = new QToolButton(&window);
+    other->setText(QStringLiteral("&Склады"));
+    other->setCheckable(true);
+    layout->addWidget(command);
+    layout->addWidget(other);
+    window.show();
+    int otherClicks = 0;
+    QObject::connect(other, &QToolButton::clicked, [&] { ++otherClicks; });
+    bool answered = false;
+    bool dialogBeforeAnswer = false;
+    QStringList offeredUnderDialog;
+    int dialogButtonClicks = 0;
+    QObject::connect(command, &QToolButton::clicked, [&] {
+        dialogBeforeAnswer = !answered;
+        QDialog dialog(&window);
+        auto* own = new QToolButton(&dialog);
+        own->setText(QStringLiteral("Свой"));
+        QObject::connect(own, &QToolButton::clicked, [&] { ++dialogButtonClicks; });
+        QTimer::singleShot(0, &dialog, [&] {
+            // Under the dialog: the window's buttons offer nothing, and a press asked all the same does nothing.
+            for (QToolButton* b : {command, other}) {
+                const QStringList names = QAccessible::queryAccessibleInterface(b)->actionInterface()->actionNames();
+                for (const QString& name : names)
+                    if (name != QAccessibleActionInterface::setFocusAction())
+                        offeredUnderDialog << b->text() + QLatin1Char(':') + name;
+            }
+            QAccessible::queryAccessibleInterface(other)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+            QAccessible::queryAccessibleInterface(own)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            QTimer::singleShot(50, &dialog, &QDialog::reject);
+        });
+        dialog.exec();
+    });
+    QAccessibleInterface* button = QAccessible::queryAccessibleInterface(command);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->role(), QAccessible::PushButton);
+    EXPECT_EQ(button->text(QAccessible::Name), QStringLiteral("Организация"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(other)->role(), QAccessible::CheckBox);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(other)->text(QAccessible::Name), QStringLiteral("Склады"));
+    ASSERT_NE(button->actionInterface(), nullptr);
+    ASSERT_TRUE(button->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    answered = true;
+    QTRY_VERIFY_WITH_TIMEOUT(dialogBeforeAnswer || QApplication::activeModalWidget() == nullptr, 2000);
+    QApplication::processEvents();
+    QTest::qWait(200);
+    EXPECT_FALSE(dialogBeforeAnswer) << "the press was answered only after its dialog";
+    EXPECT_TRUE(offeredUnderDialog.isEmpty()) << offeredUnderDialog.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(otherClicks, 0) << "a press on the blocked window went through";
+    EXPECT_EQ(dialogButtonClicks, 1) << "the dialog's own button took no press";
+    // With the dialog gone the window's buttons take presses again.
+    QAccessible::queryAccessibleInterface(other)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QTest::qWait(50);
+    EXPECT_EQ(otherClicks, 1);
+    EXPECT_TRUE(other->isChecked());
+}
+
+// A form that scrolls in its window (a dialog fitted to a small screen) brings the control the keys move to
+// into view, however they move there: its label's Alt key, Tab, the program giving it the keyboard; a list
+// comes in with its current row.
+TEST_F(ControlsTest, AFormThatScrollsBringsTheControlTheKeysReachIntoView)
+{
+    WorkAreaScroll::followKeyboardInForms();
+    QWidget window;
+    auto* area = new QScrollArea(&window);
+    area->setGeometry(0, 0, 300, 120);
+    auto* form = new QWidget;
+    form->resize(280, 1200);
+    auto* first = new QLineEdit(form);
+    first->setGeometry(10, 10, 200, 24);
+    auto* caption = new QLabel(QStringLiteral("&Ингредиенты:"), form);
+    caption->setGeometry(10, 700, 200, 20);
+    auto* list = new ListViewControl(form);
+    list->setGeometry(10, 720, 260, 300);
+    list->addColumn(QStringLiteral("Ингредиент"), 0, 2000);
+    for (int i = 1; i <= 40; ++i)
+        list->setText(list->addRow(QStringLiteral("R%1").arg(i)), 1, QStringLiteral("Продукт %1").arg(i));
+    caption->setBuddy(list);
+    auto* last = new QLineEdit(form);
+    last->setGeometry(10, 1150, 200, 24);
+    area->setWidget(form);
+    window.resize(300, 120);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    first->setFocus();
+    QApplication::processEvents();
+    const auto inView = [&](QWidget* control, QRect part) {
+        const QRect seen(control->mapTo(area->viewport(), part.topLeft()), part.size());
+        return area->viewport()->rect().contains(seen);
+    };
+    // Alt+И: the label hands the keyboard to its list (as a label's mnemonic does).
+    list->setFocus(Qt::ShortcutFocusReason);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), list);
+    ASSERT_NE(list->currentItem(), nullptr);
+    EXPECT_TRUE(inView(list->viewport(), list->visualItemRect(list->currentItem()))) << "the list is not scrolled into view";
+    // The arrows down the list keep its current row in view.
+    list->setCurrentRow(1);
+    for (int i = 0; i < 30; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+    QApplication::processEvents();
+    const QRect row = list->visualItemRect(list->currentItem());
+    EXPECT_TRUE(inView(list->viewport(), row)) << "the current row is out of view";
+    // Tab on to the last field, and back up by the program's own choice.
+    QTest::keyClick(list, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), last);
+    EXPECT_TRUE(inView(last, last->rect()));
+    first->setFocus(Qt::OtherFocusReason);
+    QApplication::processEvents();
+    EXPECT_TRUE(inView(first, first->rect()));
+}

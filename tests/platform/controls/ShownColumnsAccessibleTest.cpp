@@ -14,6 +14,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // The cell a view reports as focused, numbered as the view numbers it: over all its columns, the
@@ -83,11 +85,12 @@ TEST_F(ShownColumnsAccessibleTest, AListTellsItsShownColumnsNotItsKey)
     EXPECT_EQ(view->tableInterface()->cellAt(1, 1)->text(QAccessible::Name), QStringLiteral("0176"));
     EXPECT_EQ(view->tableInterface()->cellAt(1, 2), nullptr);
 
-    // The cell made current by the program on the key is told as the shown cell beside it.
+    // The cell made current by the program on the key moves to the row's first shown column, its name.
     focus(&list);
     list.setCurrentIndex(list.model()->index(1, 2));
+    EXPECT_EQ(list.currentIndex(), list.model()->index(1, 0));
     ASSERT_NE(view->focusChild(), nullptr);
-    EXPECT_EQ(view->focusChild()->text(QAccessible::Name), QStringLiteral("0176"));
+    EXPECT_EQ(view->focusChild()->text(QAccessible::Name), QStringLiteral("Молоко"));
     EXPECT_TRUE(view->focusChild()->state().focused);
     // (row 1 under the headings, column 2 of 3)
     EXPECT_EQ(reportedFocus(&list, (1 + 1) * 3 + 2), QStringLiteral("0176"));
@@ -131,4 +134,97 @@ TEST_F(ShownColumnsAccessibleTest, AGridTellsItsShownColumnsAroundTheHiddenOnes)
     ASSERT_NE(view->focusChild(), nullptr);
     EXPECT_EQ(view->focusChild()->text(QAccessible::Name), QStringLiteral("0,030"));
     EXPECT_EQ(reportedFocus(&grid, (0 + 1) * (4 + 1) + 2 + 1), QStringLiteral("0,030"));
+}
+
+// The cell the keys stand on in a list is one a screen reader reads: never a hidden key, never a column a
+// few pixels wide kept out of sight, never a column without a heading where the list has headings (a
+// card's blank mark column before its ingredient), however the row became current: the program's call,
+// the tree widget's own, a typed letter, the arrows, a click on the blank cell, a column narrowed under it.
+TEST_F(ShownColumnsAccessibleTest, TheCurrentCellOfAListIsNeverOnAHiddenOrBlankColumn)
+{
+    struct Shape {
+        const char* what;
+        std::function<void(ListViewControl&)> columns;
+        int text;   // the column (from 1) the current cell stands on, which holds the row's words
+    };
+    const Shape shapes[] = {
+        {"a key, a blank mark column and captioned ones",
+         [](ListViewControl& lv) {
+             lv.addColumn(QString(), 0, 0);
+             lv.addColumn(QString(), 1, 500);
+             lv.addColumn(QStringLiteral("Ингредиент"), 0, 2000);
+             lv.addColumn(QStringLiteral("Вес-брутто, г"), 2, 1000);
+         },
+         3},
+        {"a column of 10 twips before the names, no headings",
+         [](ListViewControl& lv) {
+             lv.setHeaderHidden(true);
+             lv.addColumn(QString(), 0, 10);
+             lv.addColumn(QString(), 0, 3000);
+         },
+         2},
+    };
+    const struct {
+        const char* way;
+        std::function<void(ListViewControl&, int)> makeCurrent;
+    } ways[] = {
+        {"setCurrentRow", [](ListViewControl& lv, int row) { lv.setCurrentRow(row); }},
+        {"the tree widget's current item", [](ListViewControl& lv, int row) { lv.setCurrentItem(lv.topLevelItem(row - 1)); }},
+        {"the tree widget's item at column 0", [](ListViewControl& lv, int row) { lv.setCurrentItem(lv.topLevelItem(row - 1), 0); }},
+        {"a typed letter", [](ListViewControl& lv, int row) {
+             lv.setCurrentRow(1);
+             lv.keyboardSearch(lv.text(row, lv.speakingColumn() + 1));
+         }},
+        {"the arrows", [](ListViewControl& lv, int row) {
+             lv.setCurrentRow(1);
+             for (int r = 1; r < row; ++r)
+                 QTest::keyClick(&lv, Qt::Key_Down);
+         }},
+        {"a click on the first shown cell", [](ListViewControl& lv, int row) {
+             const int first = lv.isColumnHidden(0) ? 1 : 0;
+             const QRect cell = lv.visualItemRect(lv.topLevelItem(row - 1));
+             QTest::mouseClick(lv.viewport(), Qt::LeftButton, {}, QPoint(lv.header()->sectionViewportPosition(first) + 2, cell.center().y()));
+         }},
+    };
+    for (const Shape& shape : shapes)
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(shape.what) + ", " + way.way);
+            ListViewControl lv;
+            shape.columns(lv);
+            for (int i = 1; i <= 6; ++i) {
+                const int r = lv.addRow(QStringLiteral("R%1").arg(i));
+                for (int c = 2; c <= lv.columnCount(); ++c)
+                    if (c == shape.text || c == lv.columnCount())
+                        lv.setText(r, c, QStringLiteral("Продукт %1 (%2)").arg(i).arg(c));
+            }
+            lv.resize(400, 200);
+            focus(&lv);
+            way.makeCurrent(lv, 4);
+            ASSERT_EQ(lv.currentRow(), 4);
+            EXPECT_EQ(lv.currentIndex().column(), shape.text - 1);
+            for (int c = 0; c < lv.columnCount(); ++c)
+                if (lv.header()->sectionSize(c) > 0 && lv.header()->sectionSize(c) < 4)
+                    EXPECT_TRUE(lv.isColumnHidden(c)) << "a column of " << lv.header()->sectionSize(c) << " px stays shown";
+            // The reader is told the row's words.
+            QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&lv);
+            ASSERT_NE(list, nullptr);
+            QAccessibleInterface* focused = list->focusChild();
+            ASSERT_NE(focused, nullptr);
+            EXPECT_EQ(focused->text(QAccessible::Name), lv.text(4, shape.text));
+            EXPECT_FALSE(focused->text(QAccessible::Name).isEmpty());
+        }
+    // A column narrowed to nothing under the current cell gives it up.
+    ListViewControl lv;
+    lv.addColumn(QString(), 0, 0);
+    lv.addColumn(QStringLiteral("Код"), 0, 800);
+    lv.addColumn(QStringLiteral("Наименование"), 0, 2000);
+    for (int i = 1; i <= 3; ++i)
+        lv.setText(lv.addRow(QStringLiteral("R%1").arg(i)), 3, QStringLiteral("Строка %1").arg(i));
+    focus(&lv);
+    lv.setCurrentRow(2);
+    EXPECT_EQ(lv.currentIndex().column(), 1);
+    lv.setColumnWidthTwips(2, 10);
+    EXPECT_EQ(lv.currentIndex().column(), 2);
+    EXPECT_EQ(lv.currentRow(), 2);
+    EXPECT_EQ(lv.selectedRows(), QList<int>{2});
 }
