@@ -36,6 +36,8 @@ public:
     bool keyed = false;
     bool gone = false;
     bool databaseOpenWhenGone = false;
+    // How long the splash stood on the screen (what the start did before it showed is not its time).
+    qint64 shownFor = -1;
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override
@@ -45,14 +47,19 @@ protected:
             return false;
         if (event->type() == QEvent::Show && !keyed) {
             keyed = true;
+            m_shown.start();
             QTimer::singleShot(0, splash, [splash] { QTest::keyClick(splash, Qt::Key_Space); });
         }
         if (event->type() == QEvent::Hide && !gone) {
             gone = true;
+            shownFor = m_shown.isValid() ? m_shown.elapsed() : -1;
             databaseOpenWhenGone = currentDatabase() != nullptr;
         }
         return false;
     }
+
+private:
+    QElapsedTimer m_shown;
 };
 
 bool splashOnScreen()
@@ -79,13 +86,12 @@ TEST(StartOnDesktop, AKeyOnTheSplashKeepsItUpWhileTheStartWorksAndThenTheMainWin
         KeyOnTheSplash key;
         StartUp::Options options;
         options.showSplash = true;
-        QElapsedTimer clock;
-        clock.start();
         main = StartUp::Main({}, options);
         ASSERT_FALSE(main.isNull());
         EXPECT_TRUE(key.keyed);
         EXPECT_TRUE(key.gone);
-        EXPECT_LT(clock.elapsed(), 1900) << "the key ended the splash's 2 seconds";
+        EXPECT_GE(key.shownFor, 0);
+        EXPECT_LT(key.shownFor, 1900) << "the key ended the splash's 2 seconds";
         EXPECT_TRUE(key.databaseOpenWhenGone) << "the splash stays up while the file is opened";
     }
     // The window manager gives the keyboard to the main window once the splash has gone.
