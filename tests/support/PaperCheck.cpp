@@ -244,6 +244,57 @@ QStringList CostingFaults(const Workbook& book)
 
 namespace {
 
+// The decimals a figure's text shows after its decimal mark ("1 650,00" 2, "30" 0, "12,5%" 1).
+int decimalsOf(const QString& text)
+{
+    const qsizetype mark = text.indexOf(QRegularExpression(QStringLiteral("[.,]")));
+    if (mark < 0)
+        return 0;
+    int n = 0;
+    for (qsizetype i = mark + 1; i < text.size() && text.at(i).isDigit(); ++i)
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+QStringList FiguresOtherThanShown(const Workbook& book)
+{
+    QStringList faults;
+    for (int s = 0; s < book.sheetCount(); ++s) {
+        const Worksheet& sheet = *book.sheet(s);
+        const auto [rows, cols] = sheet.lastUsedCell();
+        for (int r = 1; r <= rows; ++r)
+            for (int c = 1; c <= cols; ++c) {
+                const CellValue v = sheet.value(r, c);
+                if (v.kind != CellValue::Number || v.isDate || !sheet.formulaA1(r, c).isEmpty())
+                    continue;
+                const QString shown = sheet.text(r, c);
+                static const QRegularExpression quoted(QStringLiteral("\"[^\"]*\""));
+                const QString format = QString(sheet.format(r, c).numberFormat).remove(quoted);
+                if (shown.isEmpty() || format.contains(QStringLiteral("E+"), Qt::CaseInsensitive)
+                    || format.contains(QStringLiteral("E-"), Qt::CaseInsensitive))
+                    continue;
+                // The value's shortest decimal form has no digit the cell does not show.
+                const QString held = QString::number(v.number, 'f', QLocale::FloatingPointShortest);
+                const int allowed = decimalsOf(shown) + (shown.endsWith(QLatin1Char('%')) ? 2 : 0);
+                if (decimalsOf(held) > allowed)
+                    faults << QStringLiteral("%1!R%2C%3: %4, показано %5").arg(sheet.name()).arg(r).arg(c).arg(held, shown);
+            }
+    }
+    return faults;
+}
+
+QStringList FiguresOtherThanShown(const QString& file)
+{
+    const std::unique_ptr<Workbook> book = Workbook::open(file);
+    if (!book)
+        return {QStringLiteral("не открывается")};
+    return FiguresOtherThanShown(*book);
+}
+
+namespace {
+
 // Converts the papers' files to PDF in `outDir` in one LibreOffice run. False when the check cannot go
 // on: LibreOffice is not installed (the test is skipped, saying so) or the run failed (a failure).
 bool convertToPdf(const QStringList& files, const QString& outDir)
@@ -286,6 +337,7 @@ void checkForms(const QList<FormPaper>& forms, const QString& outDir)
         if (f.file.endsWith(QStringLiteral(".xlsx"))) {
             EXPECT_EQ(TextsCutByTheirRows(f.file).join(QStringLiteral("; ")).toStdString(), "") << QFileInfo(f.file).fileName().toStdString();
             EXPECT_EQ(CostingFaults(f.file).join(QStringLiteral("; ")).toStdString(), "") << QFileInfo(f.file).fileName().toStdString();
+            EXPECT_EQ(FiguresOtherThanShown(f.file).join(QStringLiteral("; ")).toStdString(), "") << QFileInfo(f.file).fileName().toStdString();
         }
         const PdfText pdf = PdfText::load(pdfOf(f.file, outDir));
         EXPECT_EQ(FormPaperFaults(f, pdf).join(QLatin1Char('\n')).toStdString(), "") << QFileInfo(f.file).fileName().toStdString();
@@ -306,6 +358,7 @@ void CheckPapers(const QList<Paper>& papers, const QString& outDir, const QList<
         if (p.file.endsWith(QStringLiteral(".xlsx"))) {
             EXPECT_EQ(TextsCutByTheirRows(p.file).join(QStringLiteral("; ")).toStdString(), "");
             EXPECT_EQ(CostingFaults(p.file).join(QStringLiteral("; ")).toStdString(), "");
+            EXPECT_EQ(FiguresOtherThanShown(p.file).join(QStringLiteral("; ")).toStdString(), "");
         }
         const QString pdf = pdfOf(p.file, outDir);
         const PdfText text = PdfText::load(pdf);

@@ -34,6 +34,13 @@ QList<QStringList> NewestPrintRows(const QString& folder, const QString& title, 
 // its columns hold side by side.
 QStringList TextsCutByTheirRows(const QString& file);
 
+class Workbook;
+// The number cells of a workbook that hold a value other than the figure they show, "Лист!R12C5: 0,8400000000000001,
+// показано 0,84" each: a figure with more decimals than its cell shows (binary noise included), a percentage
+// reckoned on the value a hundred times. Dates, formulas and exponents are not figures of this kind.
+QStringList FiguresOtherThanShown(const Workbook& book);
+QStringList FiguresOtherThanShown(const QString& file);
+
 // The costing figures of a saved workbook that disagree with their factors, "Лист!R12C5: 0,04 × 25 = 1, напечатано 1,1"
 // each. A table whose column header (one or two rows) has a price column ("Цена…") is a costing table:
 // each money column ("Сумма…") goes with the nearest quantity column left of it ("Норма…",

@@ -3,6 +3,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -157,6 +158,7 @@ void SheetStyles::index()
     m_sizeDerived.clear();
     m_simpleDerived.clear();
     m_formatDerived.clear();
+    m_figureDigits.clear();
     for (pugi::xml_node f = ooxml::child(m_fonts, "font"); f; f = ooxml::nextSibling(f, "font")) {
         m_fontIndex.emplace(keyOf(f), static_cast<int>(m_fontList.size()));
         m_fontList.push_back(f);
@@ -240,6 +242,32 @@ int SheetStyles::fixedDecimals(int xf) const
     for (qsizetype i = dot + 1; i < code.size() && (code.at(i) == u'0' || code.at(i) == u'#'); ++i)
         ++n;
     return n;
+}
+
+int SheetStyles::figureDigits(int xf) const
+{
+    if (xf < 0 || xf >= count())
+        xf = 0;
+    if (m_figureDigits.size() < m_xfs.size())
+        m_figureDigits.resize(m_xfs.size(), kUnknownFigure);
+    signed char& known = m_figureDigits[static_cast<size_t>(xf)];
+    if (known != kUnknownFigure)
+        return known;
+    // Quoted texts, escaped characters and bracketed colours or conditions are not digits.
+    static const QRegularExpression noise(QStringLiteral("\"[^\"]*\"|\\\\.|\\[[^\\]]*\\]"));
+    QString plain = numberFormat(xf).section(QLatin1Char(';'), 0, 0);
+    plain.remove(noise);
+    int digits = fixedDecimals(xf);
+    if (isDateFormat(xf))
+        digits = kAnyFigure;
+    else if (digits < 0)
+        digits = kGeneralFigure;
+    else if (plain.contains(QLatin1Char('E'), Qt::CaseInsensitive))
+        digits = kAnyFigure;
+    else if (plain.contains(QLatin1Char('%')))
+        digits += 2;
+    known = static_cast<signed char>(std::min(digits, 15));
+    return known;
 }
 
 CellFormat SheetStyles::format(int xf) const

@@ -58,6 +58,13 @@ public:
     bool isDateFormat(int xf) const;
     // How many decimals a fixed format shows ("0.00" → 2), -1 for general.
     int fixedDecimals(int xf) const;
+    // The digits of its value a number cell of the format shows, which is what it holds: the decimals
+    // of a fixed format (of the value a hundred times, "0.0%", two more), kGeneralFigure where it shows
+    // as many significant digits as fit, kAnyFigure for dates, times and exponents, whose value is
+    // held as given.
+    static constexpr int kGeneralFigure = -1;
+    static constexpr int kAnyFigure = -2;
+    int figureDigits(int xf) const;
 
     int withNumberFormat(int xf, const QString& code);
     int withFontSize(int xf, double points);
@@ -98,4 +105,7 @@ private:
     // The other one-property changes by (format, property, value), for the same reason.
     std::map<std::tuple<int, char, int>, int> m_simpleDerived;
     bool m_changed = false;
+    // figureDigits by format, worked out once; kUnknownFigure where not yet.
+    static constexpr signed char kUnknownFigure = -3;
+    mutable std::vector<signed char> m_figureDigits;
 };

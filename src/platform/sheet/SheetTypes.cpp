@@ -6,6 +6,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
+#include <string_view>
 
 CellRange CellRange::normalized() const
 {
@@ -24,6 +26,45 @@ double dateToSerial(int year, int month, int day, int hour, int minute, double s
     const QDate base(1899, 12, 30);
     const qint64 days = base.daysTo(QDate(year, month, day));
     return static_cast<double>(days) + (hour * 3600.0 + minute * 60.0 + second) / 86400.0;
+}
+
+double figureToDecimals(double value, int decimals)
+{
+    static constexpr double kPowers[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (!std::isfinite(value) || decimals < 0 || decimals >= static_cast<int>(std::size(kPowers)))
+        return value;
+    const double power = kPowers[decimals];
+    const double scaled = std::fabs(value) * power;
+    if (scaled >= 4503599627370496.0)   // 2^52: nothing lies below the digits shown
+        return value;
+    double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) < 1e-6) {
+        // Near a half the decimal the value stands for decides, not its binary neighbour: 2,675 is
+        // 2,67499999999999982 in binary and shows as 2,68.
+        char digits[64];
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, std::fabs(value), std::chars_format::fixed);
+        const std::string_view text(digits, error == std::errc() ? static_cast<size_t>(end - digits) : 0);
+        const size_t dot = text.find('.');
+        const size_t next = dot == std::string_view::npos ? std::string_view::npos : dot + 1 + static_cast<size_t>(decimals);
+        if (next != std::string_view::npos && next < text.size())
+            whole += text[next] >= '5' ? 1 : 0;
+    } else if (fraction > 0.5) {
+        whole += 1;
+    }
+    const double figure = whole / power;
+    return value < 0 && figure != 0 ? -figure : figure;
+}
+
+double figureToSignificant(double value, int significant)
+{
+    if (!std::isfinite(value) || value == 0 || (value == std::trunc(value) && std::fabs(value) < 9007199254740992.0))
+        return value;
+    const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+    const int decimals = significant - 1 - magnitude;
+    if (decimals >= 0 && decimals < 16)
+        return figureToDecimals(value, decimals);
+    return QString::number(value, 'g', significant).toDouble();
 }
 
 QString formatSheetNumber(double v, int maxSignificant)

@@ -66,6 +66,14 @@ double dateToSerial(int year, int month, int day, int hour = 0, int minute = 0, 
 // trailing zeros: 1234.5 → "1234,5", 0.1 + 0.2 → "0,3".
 QString formatSheetNumber(double v, int maxSignificant = 15);
 
+// The figure a cell holds for `value` shown with `decimals` decimals: the decimal the value stands for
+// (its shortest form) rounded there, halves away from zero as the office suite shows them (2,675 →
+// 2,68), given as the double nearest that decimal, so that no binary noise is left under the format
+// (0,8400000000000001 → 0,84). Values too large to have digits there come back as they are.
+double figureToDecimals(double value, int decimals);
+// The same to `significant` significant digits (a cell without a fixed format); whole numbers as they are.
+double figureToSignificant(double value, int significant);
+
 // "A", "Z", "AA" … "XFD" for columns 1 … 16384.
 QString columnLetters(int col);
 // The column of "A" … "XFD" (case ignored), 0 when the text is not a column name.

@@ -145,7 +145,8 @@ bool Worksheet::setNumber(int row, int col, double value)
         return false;
     Cell& c = cellAt(row, col);
     c.kind = CellValue::Number;
-    c.number = value;
+    c.given = value;
+    c.number = heldFigure(value, c.style);
     c.text.clear();
     c.sharedString = -1;
     c.formula.reset();
@@ -197,6 +198,7 @@ bool Worksheet::setDateTime(int row, int col, const QDateTime& dt)
     if (!styles().isDateFormat(c.style))
         c.style = styles().withNumberFormat(c.style, t == QTime(0, 0) ? QStringLiteral("dd.mm.yyyy")
                                                                        : QStringLiteral("dd.mm.yyyy h:mm"));
+    c.number = serial;
     return true;
 }
 
@@ -284,6 +286,9 @@ CellValue Worksheet::value(int row, int col) const
     CellValue v = m_book->cellResult(*this, row, *c);
     if (v.kind == CellValue::Number && styles().isDateFormat(c->style))
         v.isDate = true;
+    // A formula's result shows, and is kept in the file, to its format's digits as a figure is.
+    if (v.kind == CellValue::Number && c->formula)
+        v.number = heldFigure(v.number, c->style);
     return v;
 }
 
@@ -388,9 +393,31 @@ template <typename F> bool Worksheet::restyle(const CellRange& range, F derive)
 
 bool Worksheet::setNumberFormat(const CellRange& range, const QString& code)
 {
-    if (code.isEmpty())
+    if (code.isEmpty() || !restyle(range, [&](int s) { return styles().withNumberFormat(s, code); }))
         return false;
-    return restyle(range, [&](int s) { return styles().withNumberFormat(s, code); });
+    holdFigures(range);
+    return true;
+}
+
+double Worksheet::heldFigure(double given, int style) const
+{
+    const int digits = styles().figureDigits(style);
+    if (digits == SheetStyles::kAnyFigure)
+        return given;
+    // A cell without a fixed format shows ten significant digits, as text() gives them.
+    return digits == SheetStyles::kGeneralFigure ? figureToSignificant(given, 10) : figureToDecimals(given, digits);
+}
+
+void Worksheet::holdFigures(const CellRange& range)
+{
+    const CellRange r = range.normalized();
+    auto row = std::lower_bound(m_rows.begin(), m_rows.end(), r.row1, [](const Row& x, int v) { return x.index < v; });
+    for (; row != m_rows.end() && row->index <= r.row2; ++row) {
+        auto cell = std::lower_bound(row->cells.begin(), row->cells.end(), r.col1, [](const Cell& x, int v) { return x.col < v; });
+        for (; cell != row->cells.end() && cell->col <= r.col2; ++cell)
+            if (cell->kind == CellValue::Number && !cell->formula)
+                cell->number = heldFigure(cell->given, cell->style);
+    }
 }
 
 bool Worksheet::setFontSize(const CellRange& range, const QString& sizeText)

@@ -31,6 +31,10 @@ public:
     Workbook* workbook() const { return m_book; }
 
     // ---- values
+    // A number cell holds its value to the digits its format shows (figureToDecimals; a cell without a
+    // fixed format to the ten significant digits it shows, whole numbers whole), so that what the file holds is what the paper prints and
+    // a column adds up to its printed total. The value as given is kept: a format set later with more
+    // digits shows more of it.
     bool setNumber(int row, int col, double value);
     // A text kept as text. A leading apostrophe is not stored: it marks the rest as text to be
     // shown as written (codes with leading zeros), as typing it would.
@@ -199,7 +203,8 @@ private:
         int col = 0;
         CellValue::Kind kind = CellValue::Empty;
         int style = -1;  // -1: the file gave none (format 0)
-        double number = 0;
+        double number = 0;  // a number held to the digits its format shows
+        double given = 0;   // the number as it was set
         QString text;
         int sharedString = -1;  // the template's shared text this cell shows, kept with its rich runs
         std::optional<Formula> formula;
@@ -233,6 +238,10 @@ private:
     // The cells (merged areas) that show a text wrapped or turned, each with its format.
     QList<std::pair<CellRange, int>> wrappedAndTurnedTexts() const;
     template <typename F> bool restyle(const CellRange& range, F change);
+    // The number a cell holds of `given` under format `style`.
+    double heldFigure(double given, int style) const;
+    // The number cells of the range hold their values to the digits of the formats they have now.
+    void holdFigures(const CellRange& range);
     // The measures of texts the fitting steps take: the ones fitToPaper keeps for all its steps, else new ones
     // in `own`. Kept only while no format changes its font, as the steps change none.
     class TextWidths;

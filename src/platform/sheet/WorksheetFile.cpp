@@ -243,6 +243,8 @@ bool Worksheet::load(const QByteArray& xml, const QStringList& sharedStrings, QS
                     cell.number = number;
                 }
             }
+            // A file's figures are held as it gives them.
+            cell.given = cell.number;
             if (const pugi::xml_node f = ooxml::child(cn, "f")) {
                 const size_t length = std::strlen(f.child_value());
                 const bool shares = std::strcmp(f.attribute("t").value(), "shared") == 0;
@@ -501,7 +503,7 @@ void Worksheet::writeSheetData(QByteArray& out, const std::function<int(const QS
             bool haveValue = false;
             if (c.formula) {
                 switch (shown.kind) {
-                case CellValue::Number: value = number(shown.number); haveValue = result.has_value(); break;
+                case CellValue::Number: value = number(heldFigure(shown.number, c.style)); haveValue = result.has_value(); break;
                 case CellValue::Boolean: type = "b"; value = shown.number != 0 ? "1" : "0"; haveValue = true; break;
                 case CellValue::Text: type = "str"; haveValue = true; break;
                 case CellValue::Error: type = "e"; haveValue = true; break;

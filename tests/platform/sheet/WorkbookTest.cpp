@@ -971,3 +971,73 @@ TEST(Workbook, TheSmallestPrintedTypeOfASheetShrunkOntoSmallerPaper)
     sheet.setFontSize(CellRange::cell(1, 1), QStringLiteral("12"));
     EXPECT_LT(Workbook::smallestPrintedType(sheet, page), Workbook::kReadableType);
 }
+
+// A number cell holds the figure it shows, whatever order its value and format are given in: rounded to
+// the format's digits on the decimal the value stands for (halves away from zero), no binary noise, and
+// the value as given back where a later format shows more of it; dates and exponents held as given.
+TEST(Workbook, ANumberCellHoldsTheFigureItsFormatShows)
+{
+    struct Case {
+        const char* name;
+        double given;
+        const char* format;   // nullptr: none (the general format)
+        double held;
+        const char* shown;
+    } const cases[] = {
+        {"binary noise under two decimals", 0.8400000000000001, "0.00", 0.84, "0,84"},
+        {"a sum added in binary", 7144.7699999999995, "#,##0.00", 7144.77, "7144,77"},
+        {"a half of a kopeck, up", 2.675, "#,##0.00", 2.68, "2,68"},
+        {"a half below zero, away from it", -2.675, "0.00", -2.68, "-2,68"},
+        {"a dose to the milligram", 0.5625, "0.000", 0.563, "0,563"},
+        {"pieces whole", 29.6, "#,##0", 30, "30"},
+        {"a marked sum", 48.625, "#,##0.00\"*\"", 48.63, "48,63"},
+        {"a price with parts of a kopeck", 0.225251, "#,##0.00####", 0.225251, "0,225251"},
+        {"a percentage", 0.123456, "0.0%", 0.123, "12,3%"},
+        {"noise without a format", 0.8400000000000001, nullptr, 0.84, "0,84"},
+        {"a long whole number without a format", 123456789012.0, nullptr, 123456789012.0, nullptr},
+        {"an exponent", 1234.5678, "0.00E+00", 1234.5678, nullptr},
+        {"a date and time", 45000.75, "dd.mm.yyyy h:mm", 45000.75, nullptr},
+    };
+    TempDir dir;
+    Workbook book;
+    Worksheet& s = *book.activeSheet();
+    int row = 1;
+    for (const Case& c : cases) {
+        // The value first, then its format; and the format first, then the value.
+        s.setNumber(row, 1, c.given);
+        if (c.format)
+            s.setNumberFormat(CellRange{row, 1, row, 2}, QString::fromUtf8(c.format));
+        s.setNumber(row, 2, c.given);
+        for (int col : {1, 2}) {
+            EXPECT_EQ(s.value(row, col).number, c.held) << c.name << ", column " << col;
+            if (c.shown)
+                EXPECT_EQ(s.text(row, col), QString::fromUtf8(c.shown)) << c.name;
+        }
+        ++row;
+    }
+    // A format with more digits shows more of the value given; one with fewer holds less of it.
+    s.setNumber(row, 1, 2.456);
+    s.setNumberFormat(CellRange::cell(row, 1), QStringLiteral("0"));
+    EXPECT_EQ(s.value(row, 1).number, 2);
+    s.setNumberFormat(CellRange::cell(row, 1), QStringLiteral("0.00"));
+    EXPECT_EQ(s.value(row, 1).number, 2.46);
+    // A formula's result is held to its format as a figure is.
+    s.setNumber(row + 1, 1, 0.1);
+    s.setNumber(row + 1, 2, 0.2);
+    s.setFormulaLocal(row + 1, 3, QStringLiteral("=RC[-2]+RC[-1]"));
+    s.setNumberFormat(CellRange::cell(row + 1, 3), QStringLiteral("0.00"));
+    EXPECT_EQ(s.value(row + 1, 3).number, 0.3);
+    // What the file holds is what was shown: read back, every cell holds the same figure.
+    const auto back = roundTrip(book, dir);
+    ASSERT_TRUE(back);
+    const Worksheet& b = *back->activeSheet();
+    row = 1;
+    for (const Case& c : cases) {
+        EXPECT_EQ(b.value(row, 1).number, c.held) << c.name << " read back";
+        EXPECT_EQ(b.value(row, 2).number, c.held) << c.name << " read back";
+        ++row;
+    }
+    EXPECT_EQ(b.value(row, 1).number, 2.46);
+    EXPECT_EQ(b.value(row + 1, 3).number, 0.3);
+    EXPECT_EQ(FiguresOtherThanShown(*back).join(QStringLiteral("; ")).toStdString(), "");
+}

@@ -1,6 +1,8 @@
 #include "logic/forms/menureq/PriceLines.h"
 
 #include "logic/forms/PaperWriter.h"
+#include "platform/db/JetValue.h"
+
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/WholeUnits.h"
 #include "platform/db/PlainNumberText.h"
@@ -55,7 +57,10 @@ std::vector<PricedLine> PriceTheLines(const std::vector<double>& quantities, dou
 {
     std::vector<PricedLine> lines;
     long long added = 0;
-    for (const double q : quantities) {
+    for (const double given : quantities) {
+        // The quantity as the paper prints it, without the binary noise of the shares added up for it
+        // (0,78499999999999992 is 0,785): its sum is reckoned on the figure the line states.
+        const double q = db::JetValue::roundHalfEven(given, 6);
         const double sum = StoreLineSum(q, price);
         lines.push_back({q, price, sum, false});
         added += kopecks(sum);
