@@ -109,3 +109,47 @@ TEST_F(StoreDocumentPaperTest, EveryKindPrintsLinesThatMultiplyAndAddUpToTheDocu
         EXPECT_EQ(db::moneyText(WriteDocumentTotal(w.db(), k.code, k.id).value_or(0)), db::moneyText(k.total));
     }
 }
+
+// A document not executed says so in its title and at the foot of its pages, each kind in its own words
+// (the goods not issued, not received, not written off; an order not approved); executed, it prints as
+// it always has.
+TEST_F(StoreDocumentPaperTest, ADocumentNotExecutedSaysSoInItsTitle)
+{
+    const long long salt = w.product(QStringLiteral("Соль"), 3);
+    const long long receipt = w.receipt(QStringLiteral("П-1"), kDay, true);
+    const long long salted = w.batch(receipt, salt, 3, 24.25);
+    w.exec(QStringLiteral("insert into type_menu (tname, status) values (\"Основное\", 2)"));
+    w.exec(QStringLiteral("insert into type_eating (ename, shname, status, id_type_menu) values (\"Сад\", \"Сад\", -1, %1)")
+               .arg(w.value(QStringLiteral("select max(id) from type_menu")).toLongLong()));
+    const long long expense = w.expenseDocument(QStringLiteral("Р-1"), kDay, true);
+    w.expenseLine(expense, salted, 1, w.value(QStringLiteral("select max(id) from type_eating")).toLongLong());
+    const long long writeOff = w.writeOff(QStringLiteral("С-1"), kDay, true);
+    w.writeOffLine(writeOff, salted, 0.5);
+    const long long order = w.order(QStringLiteral("З-1"), kDay);
+    w.orderLine(order, salt, 2, 24.25);
+    struct Kind {
+        int code;
+        long long id;
+        const char* table;
+        const char* mark;
+    } const kinds[] = {
+        {22, expense, "expence_docum", " (не выдано)"},
+        {24, receipt, "receipt", " (не оприходовано)"},
+        {25, writeOff, "spisanie", " (не списано)"},
+        {28, order, "orders", " (не утверждено)"},
+    };
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.table);
+        EXPECT_EQ(StoreDocumentNotExecutedMark(k.code), QString::fromUtf8(k.mark));
+        const int titleRow = StoreDocumentCellsOf(k.code)->headerRow - 2;
+        for (const bool executed : {true, false}) {
+            w.exec(QStringLiteral("update %1 set status=%2 where id=%3").arg(QString::fromLatin1(k.table)).arg(executed ? -1 : 0).arg(k.id));
+            Workbook book;
+            Worksheet& sheet = *book.activeSheet();
+            sheet.setText(titleRow, 2, QStringLiteral("ЗАГОЛОВОК"));
+            ASSERT_GT(print(k.code, k.id, sheet), 0);
+            EXPECT_EQ(sheet.text(titleRow, 2), QStringLiteral("ЗАГОЛОВОК") + (executed ? QString() : QString::fromUtf8(k.mark)));
+            EXPECT_EQ(sheet.pageSetup().value_or(SheetPageSetup{}).footerText.contains(QString::fromUtf8(k.mark).trimmed()), !executed);
+        }
+    }
+}

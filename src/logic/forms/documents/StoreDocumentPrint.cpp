@@ -131,6 +131,18 @@ QString documentTitle(const StoreDocumentCells& cells, const StoreDocumentPrintD
     return QStringLiteral("Документ ") + QString::fromUtf16(cells.kindWord) + QStringLiteral(" №") + document.number + QStringLiteral(" от ") + date;
 }
 
+// Whether the document is executed (an order: approved), as its header row stores it; one not yet
+// saved is not.
+bool executed(db::Database& database, const StoreDocumentPrintData& document)
+{
+    const StoreKind* kind = storeKind(document.code);
+    if (!kind || document.documentId <= 0)
+        return false;
+    const QVariant status = DbLookupValue(&database, QStringLiteral("select status from %1 where id=?").arg(kind->headerTable),
+                                          QStringLiteral("status"), {document.documentId});
+    return db::JetValue::toNumber(status).value_or(0) != 0;
+}
+
 // Who signs a document of the kind: the one who hands over or receives the goods beside the store's
 // materially responsible person, and the accountant.
 QList<std::pair<QString, QString>> signatures(int code, const paper::Requisites& requisites)
@@ -225,6 +237,17 @@ const StoreDocumentCells* StoreDocumentCellsOf(int code)
         if (c.code == code)
             return &c;
     return nullptr;
+}
+
+QString StoreDocumentNotExecutedMark(int code)
+{
+    switch (code) {
+    case kExpense: return QStringLiteral(" (не выдано)");
+    case kReceipt: return QStringLiteral(" (не оприходовано)");
+    case kWriteOff: return QStringLiteral(" (не списано)");
+    case kOrder: return QStringLiteral(" (не утверждено)");
+    default: return QString();
+    }
 }
 
 QList<StorePrintLine> MergeStoreLines(const QList<QStringList>& lines, const StoreLineCells& cells,
@@ -324,6 +347,13 @@ int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocum
             shown.supplier = stored;
     }
     writeHeader(sheet, requisites, *cells, shown);
+    // A document not executed says so in its title and at the foot of each page, as the day's papers
+    // of a day not issued do: it has not moved anything yet.
+    const QString mark = executed(database, document) ? QString() : StoreDocumentNotExecutedMark(document.code);
+    if (!mark.isEmpty()) {
+        const int titleRow = cells->headerRow - 2;
+        sheet.setText(titleRow, 2, sheet.value(titleRow, 2).toText().trimmed() + mark);
+    }
     const QList<StorePrintLine> lines =
         document.code == kWriteOff
             ? writeOffLines(database, document.documentId)
@@ -368,7 +398,7 @@ int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocum
         ++row;
     }
     SheetPageSetup page = sheet.pageSetup().value_or(SheetPageSetup{});
-    page.footerText = paper::statementPageFooter(documentTitle(*cells, document));
+    page.footerText = paper::statementPageFooter(documentTitle(*cells, document) + mark);
     sheet.setPageSetup(page);
     sheet.setActiveCell(1, 1);
     return n;

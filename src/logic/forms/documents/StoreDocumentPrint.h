@@ -53,7 +53,13 @@ double StoreLineRowHeight(const QString& name, int nameColumns);
 // "Фамилия И.О." of the head of the organisation; empty without a surname.
 QString HeadSurnameWithInitials(const QVariant& surname, const QVariant& name, const QVariant& patronymic);
 
-// Fills the sheet; returns the number of printed lines.
+// The mark the title of a document not executed carries, as the papers of a day not issued carry
+// " (не выдано)": an expense " (не выдано)", a receipt " (не оприходовано)", a write-off " (не списано)",
+// an order not approved " (не утверждено)".
+QString StoreDocumentNotExecutedMark(int code);
+
+// Fills the sheet; returns the number of printed lines. The title of a document not executed (stored
+// as a draft, or not saved yet) carries StoreDocumentNotExecutedMark.
 int FillStoreDocument(Worksheet& sheet, db::Database& database, const StoreDocumentPrintData& document);
 
 // The editor's "Печать": questions, workbook, filling, saving and the result. A day menu (11) prints as
