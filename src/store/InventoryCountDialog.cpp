@@ -5,6 +5,7 @@
 #include "data/common/ManualChapters.h"
 #include "platform/core/ManualHelp.h"
 #include "platform/controls/ListViewControl.h"
+#include "platform/controls/TypedDate.h"
 #include "platform/core/Messages.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -15,6 +16,7 @@
 #include "logic/stock/SettledBooksCheck.h"
 #include "store/StoreReportPrint.h"
 
+#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollBar>
@@ -55,6 +57,7 @@ InventoryCountDialog::InventoryCountDialog(long long storeId, const QString& sto
     auto* heading = new QLabel(QStringLiteral("Склад: %1. Фактическое наличие на %2.").arg(storeName, date.toString(QStringLiteral("dd.MM.yyyy"))), this);
     heading->setWordWrap(true);
     layout->addWidget(heading);
+    layout->addLayout(basisRow());
 
     m_list = new ListViewControl(this);
     m_list->addColumn(QStringLiteral("Продукт"), ListViewControl::AlignLeft, 5000);
@@ -107,7 +110,7 @@ InventoryCountDialog::InventoryCountDialog(long long storeId, const QString& sto
     connect(m_list, &ListViewControl::rowActivated, this, [this](int) { m_count->setFocus(); });
     connect(m_count, &QLineEdit::returnPressed, this, [this] { takeCount(); });
     connect(m_save, &QPushButton::clicked, this, [this] { save(); });
-    connect(m_print, &QPushButton::clicked, this, [this] { PrintStoreInventory(m_storeId, m_date); });
+    connect(m_print, &QPushButton::clicked, this, [this] { printInventory(); });
     connect(m_comparison, &QPushButton::clicked, this, [this] { printComparison(); });
     connect(m_documents, &QPushButton::clicked, this, [this] { makeDocuments(); });
     connect(m_close, &QPushButton::clicked, this, [this] { reject(); });
@@ -123,6 +126,67 @@ InventoryCountDialog::InventoryCountDialog(long long storeId, const QString& sto
     if (!m_lines.empty())
         m_list->setCurrentRow(1);
     m_count->setFocus();
+}
+
+QLayout* InventoryCountDialog::basisRow()
+{
+    if (db::Database* database = currentDatabase())
+        m_savedBasis = StoreInventoryBasis(*database, m_storeId, m_date);
+    const auto dateBox = [this](const QDate& value) {
+        auto* box = new QDateEdit(value.isValid() ? value : m_date, this);
+        box->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        box->setCalendarPopup(true);
+        GuardTypedDates(box);
+        connect(box, &QDateEdit::dateChanged, this, [this] { m_modified = m_modified || basis() != m_savedBasis; });
+        return box;
+    };
+    m_orderNumber = new QLineEdit(m_savedBasis.orderNumber, this);
+    m_orderNumber->setMaxLength(50);
+    m_orderNumber->setToolTip(QStringLiteral("Номер приказа (распоряжения) о проведении инвентаризации"));
+    connect(m_orderNumber, &QLineEdit::textEdited, this, [this] { m_modified = m_modified || basis() != m_savedBasis; });
+    m_orderDate = dateBox(m_savedBasis.orderDate);
+    m_begun = dateBox(m_savedBasis.begun);
+    m_ended = dateBox(m_savedBasis.ended);
+    auto* row = new QHBoxLayout;
+    auto* order = new QLabel(QStringLiteral("Основание: приказ №"), this);
+    order->setBuddy(m_orderNumber);
+    auto* begun = new QLabel(QStringLiteral("Инвентаризация начата"), this);
+    begun->setBuddy(m_begun);
+    row->addWidget(order);
+    row->addWidget(m_orderNumber);
+    row->addWidget(new QLabel(QStringLiteral("от"), this));
+    row->addWidget(m_orderDate);
+    row->addSpacing(12);
+    row->addWidget(begun);
+    row->addWidget(m_begun);
+    row->addWidget(new QLabel(QStringLiteral("окончена"), this));
+    row->addWidget(m_ended);
+    row->addStretch(1);
+    return row;
+}
+
+InventoryBasis InventoryCountDialog::basis() const
+{
+    InventoryBasis b;
+    b.orderNumber = m_orderNumber->text().trimmed();
+    // An order is named by its number: a date without one names nothing.
+    if (!b.orderNumber.isEmpty())
+        b.orderDate = m_orderDate->date();
+    b.begun = m_begun->date();
+    b.ended = m_ended->date();
+    // Days left as the count's day are the count's own: nothing to keep of them.
+    if (b.begun == m_date && b.ended == m_date && !m_savedBasis.begun.isValid())
+        b.begun = b.ended = QDate();
+    return b;
+}
+
+void InventoryCountDialog::printInventory()
+{
+    // The statement is printed for the count before it is made: the counts as saved, the basis as typed.
+    for (QDateEdit* box : {m_orderDate, m_begun, m_ended})
+        if (!AcceptTypedDate(*box))
+            return;
+    PrintStoreInventory(m_storeId, m_date, basis());
 }
 
 void InventoryCountDialog::run(long long storeId, const QString& storeName, const QDate& date, QWidget* parent)
@@ -193,6 +257,16 @@ bool InventoryCountDialog::save()
     db::Database* database = currentDatabase();
     if (!database)
         return false;
+    for (QDateEdit* box : {m_orderDate, m_begun, m_ended})
+        if (!AcceptTypedDate(*box))
+            return false;
+    if (m_begun->date() > m_ended->date()) {
+        Messages::warning(QStringLiteral("Инвентаризация окончена (%2) раньше, чем начата (%1): исправьте даты. Ничего не сохранено.")
+                              .arg(m_begun->date().toString(QStringLiteral("dd.MM.yyyy")),
+                                   m_ended->date().toString(QStringLiteral("dd.MM.yyyy"))));
+        m_ended->setFocus();
+        return false;
+    }
     try {
         // A settled count changed under its documents is put to the user first: «Нет» keeps the file
         // as it was and the typed counts in the window.
@@ -200,7 +274,8 @@ bool InventoryCountDialog::save()
         if (!question.isEmpty()
             && Messages::show(question, MsgIcon::Warning, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
             return false;
-        SaveStoreInventory(*database, m_storeId, m_date, m_lines);
+        SaveStoreInventory(*database, m_storeId, m_date, m_lines, basis());
+        m_savedBasis = basis();
     } catch (const std::exception& e) {
         if (!FailedAction::tellFileFailure(e))
             Messages::error(QStringLiteral("Фактическое наличие не сохранено: %1").arg(QString::fromUtf8(e.what())));

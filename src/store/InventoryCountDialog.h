@@ -6,7 +6,9 @@
 #include <vector>
 
 class ListViewControl;
+class QDateEdit;
 class QLineEdit;
+class QLayout;
 class QPushButton;
 
 // The window where the storekeeper types what an inventory counted in a store at the end of a day: a
@@ -25,6 +27,13 @@ public:
 
     ListViewControl* list() const { return m_list; }
     QLineEdit* countField() const { return m_count; }
+    // The basis of the count, saved with it: the order's number and date (the date only with a number)
+    // and the days the count began and ended.
+    QLineEdit* orderNumberField() const { return m_orderNumber; }
+    QDateEdit* orderDateBox() const { return m_orderDate; }
+    QDateEdit* begunBox() const { return m_begun; }
+    QDateEdit* endedBox() const { return m_ended; }
+    InventoryBasis basis() const;
     QPushButton* saveButton() const { return m_save; }
     QPushButton* printButton() const { return m_print; }
     QPushButton* comparisonButton() const { return m_comparison; }
@@ -50,6 +59,9 @@ private:
     void showLine(int row);
     void fillRow(int row);
     void printComparison();
+    void printInventory();
+    // The row of the order and the count's days over the list.
+    QLayout* basisRow();
     // makeDocuments' work inside its transaction; `report` tells what was made, or why nothing is to be
     // made (the counts are then kept).
     enum class Composed { Made, NothingToMake, Refused };
@@ -62,6 +74,11 @@ private:
     bool m_modified = false;
     ListViewControl* m_list = nullptr;
     QLineEdit* m_count = nullptr;
+    QLineEdit* m_orderNumber = nullptr;
+    QDateEdit* m_orderDate = nullptr;
+    QDateEdit* m_begun = nullptr;
+    QDateEdit* m_ended = nullptr;
+    InventoryBasis m_savedBasis;
     QPushButton* m_save = nullptr;
     QPushButton* m_print = nullptr;
     QPushButton* m_comparison = nullptr;

@@ -40,6 +40,56 @@ QList<std::pair<QString, QString>> commissionSignatures(const paper::Requisites&
             {QStringLiteral("Руководитель учреждения"), r.head}};
 }
 
+
+// What the unified inventory forms carry of the count beside the organisation's requisites: the order it
+// was taken on and the days it began and ended, in the codes block and in a line under the requisites;
+// what was not typed is left blank for the pen. A count whose days were not typed was taken on its day.
+void addBasis(paper::StatementHead& head, const InventoryBasis& basis, const QDate& date)
+{
+    const QString blank = QStringLiteral("________");
+    const QDate begun = basis.begun.isValid() ? basis.begun : date;
+    const QDate ended = basis.ended.isValid() ? basis.ended : date;
+    head.lines << QStringLiteral("Основание для проведения инвентаризации: приказ № %1 от %2")
+                      .arg(basis.orderNumber.isEmpty() ? blank : basis.orderNumber,
+                           basis.orderDate.isValid() ? dayText(basis.orderDate) : blank)
+               << QStringLiteral("Инвентаризация: начата %1, окончена %2").arg(dayText(begun), dayText(ended));
+    head.codes = {{QStringLiteral("Приказ: номер"), basis.orderNumber},
+                  {QStringLiteral("Приказ: дата"), basis.orderDate.isValid() ? QVariant(basis.orderDate) : QVariant(QString())},
+                  {QStringLiteral("Дата начала инвентаризации"), begun},
+                  {QStringLiteral("Дата окончания инвентаризации"), ended}};
+}
+
+// The receipt the materially responsible person gives before the count, as the inventory list carries
+// it under its requisites.
+QStringList responsibleReceipt(const paper::Requisites& r)
+{
+    return {QStringLiteral("РАСПИСКА. К началу проведения инвентаризации все расходные и приходные документы на продукты питания "
+                           "сданы в бухгалтерию; все продукты, поступившие на мою (нашу) ответственность, оприходованы, а "
+                           "выбывшие списаны в расход."),
+            paper::signatureLine(QStringLiteral("Материально ответственное лицо"), r.storekeeper)};
+}
+
+// What the materially responsible person signs under the count.
+QString responsibleStatement()
+{
+    return QStringLiteral("Все продукты, поименованные в настоящей ведомости, комиссией проверены в натуре в моем (нашем) "
+                          "присутствии и внесены в ведомость, в связи с чем претензий к инвентаризационной комиссии не имею (не "
+                          "имеем). Продукты, перечисленные в ведомости, находятся на моем (нашем) ответственном хранении.");
+}
+
+// The same under the inventory list: the commission, then the materially responsible person's
+// statement with their signature, then the head.
+QStringList inventoryListSignatures(const paper::Requisites& r)
+{
+    QStringList lines;
+    for (const auto& [role, name] : commissionSignatures(r))
+        if (role != QStringLiteral("Материально ответственное лицо") && role != QStringLiteral("Руководитель учреждения"))
+            lines << paper::signatureLine(role, name);
+    lines << responsibleStatement() << paper::signatureLine(QStringLiteral("Материально ответственное лицо"), r.storekeeper)
+          << paper::signatureLine(QStringLiteral("Руководитель учреждения"), r.head);
+    return lines;
+}
+
 // A line of the count at one price: its batches at that price together, as the turnover statement and
 // the book print a product held at two prices on two lines. Its sums are its batches' values, each
 // batch to the kopeck (StoreLineSum), as the balances, the turnover statement and the book value what
@@ -121,7 +171,7 @@ void captionSettlement(paper::ReportTable& sheet, long long storeId, const QDate
 
 }  // namespace
 
-QString PrintStoreInventory(long long storeId, const QDate& date)
+QString PrintStoreInventory(long long storeId, const QDate& date, const std::optional<InventoryBasis>& basis)
 {
     db::Database* database = currentDatabase();
     if (!database)
@@ -137,6 +187,9 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
     if (!paper::RequisitesOrConsent(req, paper::InventoryFormRequisites(), form))
         return QString();
     const QString name = form + QStringLiteral(" склада %1 на %2").arg(storeName(storeId), dayText(date));
+    paper::StatementHead head = headOf(req, storeId, QStringLiteral("на ") + dayText(date), name, QStringLiteral("0504087"), date);
+    addBasis(head, basis.value_or(StoreInventoryBasis(*database, storeId, date)), date);
+    head.lines << responsibleReceipt(req);
     paper::ReportTable sheet(QStringLiteral("ИНВЕНТАРИЗАЦИОННАЯ ВЕДОМОСТЬ"),
                              QStringLiteral("инвентаризационная опись (сличительная ведомость) по объектам нефинансовых активов"),
                       {{QStringLiteral("№"), {}, 5, paper::ReportColumn::Text},
@@ -148,8 +201,7 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
                        {QStringLiteral("Сумма"), book, 13, paper::ReportColumn::Money},
                        {QStringLiteral("Количество"), actual, 12, paper::ReportColumn::Quantity},
                        {QStringLiteral("Сумма"), actual, 13, paper::ReportColumn::Money}},
-                      true,
-                      headOf(req, storeId, QStringLiteral("на ") + dayText(date), name, QStringLiteral("0504087"), date));
+                      true, head);
     const ProductDigits digits;
     PriceLineMarks marks;
     int number = 0;
@@ -199,7 +251,7 @@ QString PrintStoreInventory(long long storeId, const QDate& date)
                           .arg(notCounted.join(QStringLiteral(", "))));
     marks.note(sheet);
     captionSettlement(sheet, storeId, date);
-    sheet.signatures(commissionSignatures(req));
+    sheet.footer(inventoryListSignatures(req));
     return sheet.save(name);
 }
 
@@ -226,6 +278,8 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
     if (!paper::RequisitesOrConsent(req, paper::InventoryFormRequisites(), form))
         return QString();
     const QString name = form + QStringLiteral(" склада %1 на %2").arg(storeName(storeId), dayText(date));
+    paper::StatementHead head = headOf(req, storeId, QStringLiteral("на ") + dayText(date), name, QStringLiteral("0504092"), date);
+    addBasis(head, StoreInventoryBasis(*database, storeId, date), date);
     // The surplus and the shortage are what the count found, a line per price at which they were (or
     // will be) received and written off; the last pair is what of them the executed documents of the
     // count have not settled yet, a surplus above zero and a shortage below.
@@ -245,8 +299,7 @@ QString PrintStoreComparison(long long storeId, const QDate& date)
                        {sum, shortage, 11, paper::ReportColumn::Money},
                        {quantity, left, 11, paper::ReportColumn::Quantity},
                        {sum, left, 11, paper::ReportColumn::Money}},
-                      true,
-                      headOf(req, storeId, QStringLiteral("на ") + dayText(date), name, QStringLiteral("0504092"), date));
+                      true, head);
     const ProductDigits digits;
     PriceLineMarks marks;
     int number = 0, notCounted = 0;

@@ -1,7 +1,11 @@
 #pragma once
+#include "logic/stock/StoreReports.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 // The store's reports on paper: each one a workbook of one sheet made from the figures of
 // StoreReports, saved in "Документы" like every print form. A4, as wide as one page, the title and the
@@ -38,8 +42,11 @@ QString PrintStoreSupplierTurnover(long long storeId, const QDate& from, const Q
 // The card of one supplier: its particulars and its receipts of the period with their lines.
 QString PrintStoreSupplierCard(long long supplierId, const QDate& from, const QDate& to);
 // The inventory statement of a store at the end of a day (form OKUD 0504087): the book balance of each
-// product with the counted columns left empty for the commission.
-QString PrintStoreInventory(long long storeId, const QDate& date);
+// product with the counted columns left empty for the commission. Both inventory forms carry the basis of
+// the count (the order, the days it began and ended: `basis` as the window shows it, else as saved); the
+// statement also the materially responsible person's receipt under its requisites and statement over
+// their signature under the table.
+QString PrintStoreInventory(long long storeId, const QDate& date, const std::optional<InventoryBasis>& basis = std::nullopt);
 // The comparison statement (form OKUD 0504092): each product counted whose count differs from the books,
 // the surplus or shortage in quantity and sum; says so and saves nothing when nothing was counted that day.
 // Both inventory forms ask before they print without a requisite the commission's papers need.

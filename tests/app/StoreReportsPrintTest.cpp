@@ -451,11 +451,23 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
                 TypeKeys(field, QStringLiteral("250"));
                 QTest::keyClick(field, Qt::Key_Return);
                 EXPECT_EQ(list->text(3, 5), QStringLiteral("10"));
+                // The basis of the count: the order it was taken on and the days it took.
+                TypeKeys(w->orderNumberField(), QStringLiteral("17-о"));
+                w->orderDateBox()->setDate(QDate(2026, 2, 18));
+                w->endedBox()->setDate(QDate(2026, 2, 21));
                 EXPECT_TRUE(w->modified());
                 EXPECT_FALSE(database.hasTable(QStringLiteral("INVENT")));   // nothing stored before a save
                 w->printButton()->click();
+                EXPECT_FALSE(database.hasTable(QStringLiteral("INVENT_HEAD")));   // printing stores nothing
+                // The unified form's requisites: the basis, the count's days, the responsible person's receipt
+                // under the requisites and statement over their signature under the table.
                 papers << Paper{newestPrint(), {QStringLiteral("ИНВЕНТАРИЗАЦИОННАЯ ВЕДОМОСТЬ"), QStringLiteral("11,345.250"),
-                                                QStringLiteral("Фактическое наличие"), QStringLiteral("Председатель комиссии")}};
+                                                QStringLiteral("Фактическое наличие"), QStringLiteral("Председатель комиссии"),
+                                                QStringLiteral("Основание для проведения инвентаризации: приказ № 17-о от 18.02.2026"),
+                                                QStringLiteral("Инвентаризация: начата 20.02.2026, окончена 21.02.2026"),
+                                                QStringLiteral("Дата начала инвентаризации"), QStringLiteral("Дата окончания инвентаризации"),
+                                                QStringLiteral("РАСПИСКА. К началу проведения инвентаризации все расходные и приходные документы"),
+                                                QStringLiteral("претензий к инвентаризационной комиссии не имею")}, 2};
                 w->comparisonButton()->click();
                 EXPECT_FALSE(w->modified());
                 // A change left without saving is dropped at "Нет".
@@ -477,6 +489,20 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
         counted << std::pair{rs->value(0).toLongLong(), rs->value(1).toDouble()};
     EXPECT_EQ(counted, (QList<std::pair<long long, double>>{{data.eggs, 250}, {data.flour, 11000}}));
     EXPECT_EQ(database.openRecordset(QStringLiteral("select count(*) from INVENT"))->value(0).toInt(), 2);
+    // The basis was saved with the counts, one row for the store and day.
+    {
+        auto basis = database.openRecordset(QStringLiteral("select IDSS, idate, order_number, order_date, begun, ended from INVENT_HEAD"));
+        ASSERT_FALSE(basis->eof());
+        EXPECT_EQ(basis->value(0).toLongLong(), store);
+        EXPECT_EQ(basis->value(1).toDateTime().date(), day);
+        EXPECT_EQ(basis->value(2).toString(), QStringLiteral("17-о"));
+        EXPECT_EQ(basis->value(3).toDateTime().date(), QDate(2026, 2, 18));
+        EXPECT_EQ(basis->value(4).toDateTime().date(), day);
+        EXPECT_EQ(basis->value(5).toDateTime().date(), QDate(2026, 2, 21));
+        basis->moveNext();
+        EXPECT_TRUE(basis->eof());
+        EXPECT_EQ(StoreInventoryBasis(database, store, day), (InventoryBasis{QStringLiteral("17-о"), QDate(2026, 2, 18), day, QDate(2026, 2, 21)}));
+    }
 
     const std::vector<StoreInventoryLine> lines = StoreInventory(database, store, day);
     ASSERT_EQ(lines.size(), 3u);
@@ -486,7 +512,9 @@ TEST_F(StoreReportsPrint, SupplierStatutoryAndInventoryPapersPrintTheServiceFigu
     EXPECT_NEAR(surplus.quantity, 10, 1e-9);
     EXPECT_NEAR(surplus.sum, 115, 1e-9);
     papers << Paper{newestPrint(), {QStringLiteral("СЛИЧИТЕЛЬНАЯ ВЕДОМОСТЬ"), QStringLiteral("345.250"), QStringLiteral("10"),
-                                    QStringLiteral("Не пересчитано")}, 1, 1, {}, {-shortage.sum, surplus.sum}};
+                                    QStringLiteral("Не пересчитано"),
+                                    QStringLiteral("Основание для проведения инвентаризации: приказ № 17-о от 18.02.2026"),
+                                    QStringLiteral("Инвентаризация: начата 20.02.2026, окончена 21.02.2026")}, 1, 1, {}, {-shortage.sum, surplus.sum}};
 
     // The comparison statement from the menu prints what was saved; a day without counts says so.
     papers << Paper{printFromMenu(main, "mnuSlVed", QStringLiteral("Сличительная ведомость (ОКУД 0504092) склада Склад отчетов на 20.02.2026"),

@@ -328,6 +328,7 @@ int ReportTable::writeHead(const StatementHead& head)
         lines << QStringLiteral("Период: ") + head.period;
     if (!head.prices.isEmpty())
         lines << QStringLiteral("Цены: ") + head.prices;
+    lines << head.lines;
     int r = 2;
     for (const QString& text : lines) {
         m_writer.row = r;
@@ -356,8 +357,11 @@ int ReportTable::writeHead(const StatementHead& head)
         put(3, QStringLiteral("Форма по ОКУД"), head.formCode);
         put(4, QStringLiteral("Дата"), head.date);
         put(5, QStringLiteral("по ОКПО"), head.okpo);
-        m_sheet.setBorders({2, value, 5, value}, QStringLiteral("medium"), QStringLiteral("thin"));
-        r = std::max(r, 6);
+        int last = 5;
+        for (const auto& [caption, v] : head.codes)
+            put(++last, caption, v);
+        m_sheet.setBorders({2, value, last, value}, QStringLiteral("medium"), QStringLiteral("thin"));
+        r = std::max(r, last + 1);
     }
     return r;
 }

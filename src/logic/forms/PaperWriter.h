@@ -143,6 +143,11 @@ struct StatementHead {
     QString okpo;
     QDate date;            // of the codes block
     QString pageTitle;     // named at the foot of each page
+    // What a unified form adds: rows of the codes block under OKPO, each a caption and a text or a date
+    // (an inventory's order and its days), and lines under the requisites (its basis, the responsible
+    // person's receipt).
+    QList<std::pair<QString, QVariant>> codes;
+    QStringList lines;
 };
 
 // The foot of each page of a statement: its title at the left, "Лист N из M" at the right (in the codes

@@ -775,6 +775,15 @@ void makeInventoryTable(db::Database& database)
         AddDocumentDateIndexes(database);
 }
 
+// The basis of the counts: a row per store and day.
+const CatalogueRow::Field kBasisFields[] = {
+    {"IDINVH", daocode::Long, 4, daoattr::Counter},    {"IDSS", daocode::Long, 4, daoattr::Fixed},
+    {"idate", daocode::Date, 8, daoattr::Fixed},       {"order_number", daocode::Text, 50, daoattr::Variable},
+    {"order_date", daocode::Date, 8, daoattr::Fixed},  {"begun", daocode::Date, 8, daoattr::Fixed},
+    {"ended", daocode::Date, 8, daoattr::Fixed},
+};
+const CatalogueRow kBasisTable{"INVENT_HEAD", kBasisFields, "PrimaryKey", "+IDINVH"};
+
 // The rows of one count: the store and the day stand for its two `?` marks.
 const QString kInventoryWhere = QStringLiteral(" where IDSS=? and idate=?");
 
@@ -985,11 +994,47 @@ bool StoreInventoryCounted(db::Database& database, long long storeId, const QDat
     }
 }
 
-void SaveStoreInventory(db::Database& database, long long storeId, const QDate& date, const std::vector<StoreInventoryLine>& lines)
+InventoryBasis StoreInventoryBasis(db::Database& database, long long storeId, const QDate& date)
+{
+    InventoryBasis basis;
+    if (!database.hasTable(QString::fromLatin1(kBasisTable.tableName)))
+        return basis;
+    try {
+        auto rs = database.openRecordset(QStringLiteral("select order_number, order_date, begun, ended from INVENT_HEAD") + kInventoryWhere,
+                                         db::RecordsetType::Snapshot, {storeId, date});
+        if (rs->eof())
+            return basis;
+        basis.orderNumber = db::JetValue::toText(rs->value(0)).trimmed();
+        basis.orderDate = dayOf(rs->value(1));
+        basis.begun = dayOf(rs->value(2));
+        basis.ended = dayOf(rs->value(3));
+    } catch (const std::exception&) {
+    }
+    return basis;
+}
+
+void SaveStoreInventoryBasis(db::Database& database, long long storeId, const QDate& date, const InventoryBasis& basis)
+{
+    // A file whose counts never had a basis keeps its tables as they were.
+    if (basis == InventoryBasis{} && !database.hasTable(QString::fromLatin1(kBasisTable.tableName)))
+        return;
+    kBasisTable.createIfMissing(database);
+    database.execute(QStringLiteral("delete from INVENT_HEAD") + kInventoryWhere, {storeId, date});
+    if (basis == InventoryBasis{})
+        return;
+    const auto day = [](const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); };
+    database.execute(QStringLiteral("insert into INVENT_HEAD (IDSS, idate, order_number, order_date, begun, ended) values (?, ?, ?, ?, ?, ?)"),
+                     {storeId, date, basis.orderNumber.trimmed().left(50), day(basis.orderDate), day(basis.begun), day(basis.ended)});
+}
+
+void SaveStoreInventory(db::Database& database, long long storeId, const QDate& date, const std::vector<StoreInventoryLine>& lines,
+                        const std::optional<InventoryBasis>& basis)
 {
     // The table a first count makes goes with the counts: a save that fails leaves no empty table behind.
     RunInTransaction(database, [&] {
         makeInventoryTable(database);
+        if (basis)
+            SaveStoreInventoryBasis(database, storeId, date, *basis);
         database.execute(QStringLiteral("delete from INVENT") + kInventoryWhere, {storeId, date});
         for (const StoreInventoryLine& line : lines)
             if (line.counted)

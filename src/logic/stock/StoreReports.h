@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <optional>
 #include <vector>
 
 namespace db {
@@ -334,10 +335,26 @@ struct StoreInventoryLine {
 // The lines of store `storeId` at the end of `date`: every product and unit with a book balance and
 // every one counted there that day, by name. A failing query gives what could be read.
 std::vector<StoreInventoryLine> StoreInventory(db::Database& database, long long storeId, const QDate& date);
+// What the unified inventory forms say of a count beside its figures: the order it was taken on (its
+// number and date) and the days the count began and ended. Kept per store and day (table INVENT_HEAD,
+// made the first time one is saved) and typed in the inventory window; what was not typed is empty.
+struct InventoryBasis {
+    QString orderNumber;
+    QDate orderDate;
+    QDate begun;
+    QDate ended;
+    bool operator==(const InventoryBasis&) const = default;
+};
+// The basis of the count of store `storeId` on `date`; empty when none was saved or it cannot be read.
+InventoryBasis StoreInventoryBasis(db::Database& database, long long storeId, const QDate& date);
+// Replaces the basis of that count, inside the caller's transaction; throws when the database refuses.
+void SaveStoreInventoryBasis(db::Database& database, long long storeId, const QDate& date, const InventoryBasis& basis);
+
 // Whether anything was counted in the store that day.
 bool StoreInventoryCounted(db::Database& database, long long storeId, const QDate& date);
-// Replaces what was counted in the store that day with the counted lines of `lines`, in one
-// transaction: on failure it throws and the file keeps what it held.
+// Replaces what was counted in the store that day with the counted lines of `lines`, and its basis
+// with `basis` when one is given, in one transaction: on failure it throws and the file keeps what it
+// held.
 void SaveStoreInventory(db::Database& database, long long storeId, const QDate& date,
-                        const std::vector<StoreInventoryLine>& lines);
+                        const std::vector<StoreInventoryLine>& lines, const std::optional<InventoryBasis>& basis = std::nullopt);
 
