@@ -225,6 +225,8 @@ TEST_F(NewDatabase, ExamplesAskedForAreTheInstitutionsOwnDatedInThePastAndRemova
     open();
     // A school's file names a school until the user names the organisation: its papers never say «Детский сад».
     EXPECT_EQ(value(QStringLiteral("select * from inf"), "Naim").toString(), QStringLiteral("Школа"));
+    // Nor does its card name a kindergarten's stay: a school alone has only its own regime.
+    EXPECT_EQ(value(QStringLiteral("select * from inf"), "tupe_dou").toString(), QStringLiteral("ШК: односменный"));
     ASSERT_EQ(count(QStringLiteral("day_menu")), 1);
     const QDate day = value(QStringLiteral("select * from day_menu"), "ddate").toDateTime().date();
     EXPECT_EQ(day, SampleDocumentsDate(QDate::currentDate()));

@@ -53,7 +53,7 @@ private:
     QString m_path;
 };
 
-void writeOrganisationRow(db::Database& database, const NewDatabaseAnswers& a, bool withSchool)
+void writeOrganisationRow(db::Database& database, const NewDatabaseAnswers& a, bool withKindergarten, bool withSchool)
 {
     auto rs = database.openRecordset(QStringLiteral("INF"));
     if (rs->eof())
@@ -74,7 +74,8 @@ void writeOrganisationRow(db::Database& database, const NewDatabaseAnswers& a, b
         {"5week", a.workingWeek},
         {"NewSanpin", a.newSanpin},
         {"NewSanpinSCH", a.newSanpinSch},
-        {"tupe_dou", StayRegimeText(a.stayText, withSchool, a.schoolRegimeText, a.afterSchoolHoursText)},
+        {"tupe_dou", StayRegimeText(withKindergarten || !withSchool ? a.stayText : QString(), withSchool, a.schoolRegimeText,
+                                    a.afterSchoolHoursText)},
         {"type_dou_proc", appState().dailyRequirementShareByRegime.at(std::clamp(a.regimeVariant, 0, 10))},
     };
     for (const auto& [field, value] : values)
@@ -205,7 +206,7 @@ bool NewDatabaseCreation::fill(const NewDatabaseAnswers& answers)
     // Everything after the schema lands in one transaction: a failure leaves nothing half-filled.
     database.beginTrans();
     step(QStringLiteral("организация и пользователи"));
-    writeOrganisationRow(database, answers, !schoolPackage.isEmpty());
+    writeOrganisationRow(database, answers, !kindergartenPackage.isEmpty(), !schoolPackage.isEmpty());
     step(QStringLiteral("справочники детского сада"));
     if (!kindergartenPackage.isEmpty()
         && !m_hooks.loadPackage(kindergartenPackage, LegalActNameForCode(answers.newSanpin, false), true, answers, m_counter))

@@ -104,15 +104,20 @@ QString StayRegimeText(const QString& kindergartenStay, bool withSchool, const Q
 {
     if (!withSchool)
         return kindergartenStay;
-    QString text = QStringLiteral("ДС: ") + kindergartenStay + QStringLiteral(" ШК: ") + schoolRegime;
+    QString school = QStringLiteral("ШК: ") + schoolRegime;
     if (!afterSchoolHours.isEmpty())
-        text += QLatin1Char('/') + afterSchoolHours;
-    return text;
+        school += QLatin1Char('/') + afterSchoolHours;
+    // A school without a kindergarten has no kindergarten stay to name.
+    if (kindergartenStay.trimmed().isEmpty())
+        return school;
+    return QStringLiteral("ДС: ") + kindergartenStay + QLatin1Char(' ') + school;
 }
 
 QString KindergartenStayOf(const QString& stayRegimeText)
 {
     const QString prefix = QStringLiteral("ДС: ");
+    if (stayRegimeText.startsWith(QStringLiteral("ШК: ")))
+        return QString();
     const int school = stayRegimeText.indexOf(QStringLiteral(" ШК: "));
     if (!stayRegimeText.startsWith(prefix) || school < 0)
         return stayRegimeText;
@@ -125,6 +130,8 @@ namespace {
 QString schoolPartOf(const QString& stayRegimeText)
 {
     const QString marker = QStringLiteral(" ШК: ");
+    if (stayRegimeText.startsWith(marker.mid(1)))
+        return stayRegimeText.mid(marker.size() - 1);
     const int school = stayRegimeText.indexOf(marker);
     return school < 0 ? QString() : stayRegimeText.mid(school + marker.size());
 }

@@ -46,11 +46,12 @@ QString ReadyKindergartenMenuRefusal(int stayValue, int mealPair, bool compactSn
                                      bool stayMenuOfItsOwn = false);
 
 // The stay-regime text of the organisation row: the kindergarten stay text alone, or with a school
-// part "ДС: <stay> ШК: <shift>[/<hours>]".
+// part "ДС: <stay> ШК: <shift>[/<hours>]"; a school without a kindergarten (an empty stay) "ШК: <shift>[/<hours>]".
 QString StayRegimeText(const QString& kindergartenStay, bool withSchool, const QString& schoolRegime,
                        const QString& afterSchoolHours);
 
-// The kindergarten stay text inside a stored stay-regime text (the whole text when it has no school part).
+// The kindergarten stay text inside a stored stay-regime text (the whole text when it has no school part,
+// "" when it has only a school part).
 QString KindergartenStayOf(const QString& stayRegimeText);
 // The school regime and the after-school hours inside a stored stay-regime text ("" when it has no
 // school part, or no after-school group).

@@ -30,8 +30,32 @@ TEST(NewDatabaseParameters, RegimeCodesOfTheStayChoices)
                        {1, 3, true, 1},  {2, 0, false, 4}, {2, 0, true, 5},  {3, 0, true, 3},  {4, 0, false, 4}};
     for (const Case& c : cases)
         EXPECT_EQ(RegimeCode(c.stay, c.pair, c.compact), c.code) << "stay " << c.stay << " pair " << c.pair << " compact " << c.compact;
-    EXPECT_EQ(StayRegimeText(QStringLiteral("24 часа"), false, QStringLiteral("односменный"), QString()), QStringLiteral("24 часа"));
-    EXPECT_EQ(KindergartenStayOf(QStringLiteral("ДС: 8-10 часов ШК: двухсменный/до 14:00")), QStringLiteral("8-10 часов"));
+}
+
+// The stay-regime text of the organisation card, written and read back: a kindergarten alone, both
+// parts, and a school alone, which names no kindergarten stay.
+TEST(NewDatabaseParameters, StayRegimeTextOfEachKindOfOrganisation)
+{
+    struct Case {
+        QString stay;
+        bool school;
+        QString shift, hours, text;
+    } const cases[] = {
+        {QStringLiteral("24 часа"), false, QStringLiteral("односменный"), QString(), QStringLiteral("24 часа")},
+        {QStringLiteral("8-10 часов"), true, QStringLiteral("двухсменный"), QStringLiteral("до 14:00"),
+         QStringLiteral("ДС: 8-10 часов ШК: двухсменный/до 14:00")},
+        {QString(), true, QStringLiteral("односменный"), QString(), QStringLiteral("ШК: односменный")},
+        {QString(), true, QStringLiteral("двухсменный"), QStringLiteral("до 16:00"), QStringLiteral("ШК: двухсменный/до 16:00")},
+    };
+    for (const Case& c : cases) {
+        const QString text = StayRegimeText(c.stay, c.school, c.shift, c.hours);
+        EXPECT_EQ(text, c.text);
+        if (c.stay.isEmpty())
+            EXPECT_FALSE(text.contains(QStringLiteral("ДС"))) << text.toStdString();
+        EXPECT_EQ(KindergartenStayOf(text), c.stay) << text.toStdString();
+        EXPECT_EQ(SchoolRegimeOf(text), c.school ? c.shift : QString()) << text.toStdString();
+        EXPECT_EQ(AfterSchoolHoursOf(text), c.hours) << text.toStdString();
+    }
 }
 
 TEST(NewDatabaseParameters, DialogDefaultsActSwitchesAndAnswers)
