@@ -993,6 +993,7 @@ TEST_P(HalfCoveredDayPapers, EveryPrintedLineMultipliesAndADraftDaysPapersAgreeI
             whenModal<menureqprint::MenuReqPrintParametersDialog>([](menureqprint::MenuReqPrintParametersDialog* d) { d->saveSettings(); });
         const auto book = PrintedFromMenuRequirement(*window, paper.key);
         ASSERT_TRUE(book);
+        EXPECT_EQ(FiguresOtherThanShown(*book).join(QStringLiteral("; ")).toStdString(), "");
         QString texts;
         const std::vector<PricedLineRead> lines = ReadPricedLines(*book->activeSheet(), paper.columns, &texts);
         EXPECT_GE(lines.size(), issue.perProduct.size());
@@ -1017,6 +1018,7 @@ TEST_P(HalfCoveredDayPapers, EveryPrintedLineMultipliesAndADraftDaysPapersAgreeI
         database->execute(QStringLiteral("update INF set schab=0"));
         const auto book = PrintedFromMenuRequirement(*window, "keyDen");
         ASSERT_TRUE(book);
+        EXPECT_EQ(FiguresOtherThanShown(*book).join(QStringLiteral("; ")).toStdString(), "");
         const QStringList factual = FactualHeadingsOverFigures(*book->activeSheet());
         EXPECT_TRUE(factual.contains(QStringLiteral("Фактическая стоимость на 1 чел."))) << factual.join(QStringLiteral(" | ")).toStdString();
         EXPECT_TRUE(factual.contains(QStringLiteral("Фактическая стоимость всего"))) << factual.join(QStringLiteral(" | ")).toStdString();
@@ -1028,6 +1030,10 @@ TEST_P(HalfCoveredDayPapers, EveryPrintedLineMultipliesAndADraftDaysPapersAgreeI
         SCOPED_TRACE("the waybill");
         const auto book = PrintedFromJournal(*main, QStringLiteral("mnuExpense"), expense);
         ASSERT_TRUE(book);
+        EXPECT_EQ(FiguresOtherThanShown(*book).join(QStringLiteral("; ")).toStdString(), "");
+        // Executed, it prints as it always has: nothing says it was not.
+        EXPECT_TRUE(SheetSays(*book->activeSheet(), QStringLiteral("НАКЛАДНАЯ НА ОТПУСК ПРОДУКТОВ")));
+        EXPECT_FALSE(SheetSays(*book->activeSheet(), QStringLiteral("(не выдано)")));
         QString texts;
         const std::vector<PricedLineRead> lines = ReadPricedLines(*book->activeSheet(), {"Цена", "Количество", "Сумма", 0}, &texts);
         EXPECT_GE(lines.size(), issue.perProduct.size());
@@ -1047,6 +1053,8 @@ TEST_P(HalfCoveredDayPapers, EveryPrintedLineMultipliesAndADraftDaysPapersAgreeI
             held.insert(std::llround(rs->value(0).toDouble() * 1000));
         const auto book = PrintedFromJournal(*main, QStringLiteral("mnuReceip"), receipt);
         ASSERT_TRUE(book);
+        EXPECT_EQ(FiguresOtherThanShown(*book).join(QStringLiteral("; ")).toStdString(), "");
+        EXPECT_FALSE(SheetSays(*book->activeSheet(), QStringLiteral("(не оприходовано)")));
         QString texts;
         const std::vector<PricedLineRead> lines = ReadPricedLines(*book->activeSheet(), {"Цена", "Количество", "Сумма", 0}, &texts);
         std::multiset<long long> printed;
@@ -1063,6 +1071,26 @@ TEST_P(HalfCoveredDayPapers, EveryPrintedLineMultipliesAndADraftDaysPapersAgreeI
     database->execute(QStringLiteral("update expence_docum set status=0 where id=%1").arg(expense));
     database->execute(QStringLiteral("update menutr set status=0 where idm=%1").arg(saved));
     database->execute(QStringLiteral("update day_menu set status=0 where id=%1").arg(dayMenu));
+    // The draft expense's waybill says in its title that nothing was issued, and still multiplies line by
+    // line to the expense's sum.
+    {
+        SCOPED_TRACE("the draft expense's waybill");
+        const auto book = PrintedFromJournal(*main, QStringLiteral("mnuExpense"), expense);
+        ASSERT_TRUE(book);
+        const Worksheet& sheet = *book->activeSheet();
+        EXPECT_TRUE(SheetSays(sheet, QStringLiteral("НАКЛАДНАЯ НА ОТПУСК ПРОДУКТОВ (не выдано)")));
+        EXPECT_TRUE(sheet.pageSetup().value_or(SheetPageSetup{}).footerText.contains(QStringLiteral("(не выдано)")));
+        EXPECT_EQ(FiguresOtherThanShown(*book).join(QStringLiteral("; ")).toStdString(), "");
+        QString texts;
+        const std::vector<PricedLineRead> lines = ReadPricedLines(sheet, {"Цена", "Количество", "Сумма", 0}, &texts);
+        EXPECT_GE(lines.size(), issue.perProduct.size());
+        double added = 0;
+        for (const PricedLineRead& l : lines) {
+            EXPECT_TRUE(multiplies(l, texts)) << "row " << l.row << ": " << l.quantity << " × " << l.price << " = " << l.sum;
+            added += l.sum;
+        }
+        EXPECT_NEAR(added, issue.sum, 1e-6);
+    }
     struct Basis {
         const char* name;
         int storeAccounting;
@@ -1105,6 +1133,7 @@ TEST_P(HalfCoveredDayPapers, EveryPrintedLineMultipliesAndADraftDaysPapersAgreeI
             ASSERT_TRUE(book);
             const Worksheet& sheet = *book->activeSheet();
             planned(sheet);
+            EXPECT_EQ(FiguresOtherThanShown(*book).join(QStringLiteral("; ")).toStdString(), "");
             if (form.form == 0 && QByteArray(form.key) == "keyDen") {
                 // The general form: the day's cost under its eater types' «Всего», in the row of the cost of all.
                 const auto [head, all] = CellReading(sheet, QStringLiteral("Всего"), 1, 12);
@@ -1167,6 +1196,7 @@ TEST_P(HalfCoveredDayPapers, EveryPrintedLineMultipliesAndADraftDaysPapersAgreeI
             const auto book = PrintedFromMenuRequirement(*draft, key);
             ASSERT_TRUE(book);
             planned(*book->activeSheet());
+            EXPECT_EQ(FiguresOtherThanShown(*book).join(QStringLiteral("; ")).toStdString(), "");
             totals[std::string("3-ОПит ") + key] = FigureOfRow(*book->activeSheet(), QStringLiteral("Итого (не выдано)")).value_or(-1);
         }
         // The costed menu: one eater's day of each type is his type's part of the day's cost over its eaters.
@@ -1188,6 +1218,18 @@ TEST_P(HalfCoveredDayPapers, EveryPrintedLineMultipliesAndADraftDaysPapersAgreeI
                 const long long id = value(QStringLiteral("select id from type_eating where shname='%1'").arg(type)).toLongLong();
                 EXPECT_NEAR(cost, menureqprint::CostPerEater(day.costOf(id), static_cast<double>(issue.eaters.at(type))), 1e-9) << type.toStdString();
             }
+            EXPECT_EQ(FiguresOtherThanShown(*book).join(QStringLiteral("; ")).toStdString(), "");
+            // Each type's portion prices, as the cells hold them, add up to its day printed under them.
+            for (int head = 1; head < row; ++head)
+                for (int c = 2; c <= sheet.lastUsedCell().second; ++c) {
+                    if (!issue.eaters.count(sheet.text(head, c).simplified()))
+                        continue;
+                    double portions = 0;
+                    for (int r = head + 2; r < row; ++r)
+                        if (sheet.value(r, c + 3).kind == CellValue::Number)
+                            portions += sheet.value(r, c + 3).number;
+                    EXPECT_NEAR(portions, sheet.value(row, c + 3).number, 0.0051) << sheet.text(head, c).toStdString();
+                }
         }
         CloseWindow(draft);
         // The day menu's editor and its paper.

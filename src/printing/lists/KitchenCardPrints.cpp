@@ -13,6 +13,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/StatusReporter.h"
 #include "platform/db/Database.h"
+#include "platform/db/JetValue.h"
 #include "platform/db/Recordset.h"
 #include "platform/sheet/Workbook.h"
 #include "logic/forms/PaperWriter.h"
@@ -312,6 +313,9 @@ void writeTechCard(CardWriter& w, db::Database& database, long long cardId, cons
     for (int i = 0; i < bases.size(); ++i) {
         if (bases[i].per100)
             w.number(kFirstBasisCol + 2 * i + 1, 100, QStringLiteral("0"));
+        // An output of one figure is a number; one of parts ("150/50") is stated as it is.
+        else if (const std::optional<double> grams = db::JetValue::textToNumber(bases[i].output.trimmed()))
+            w.number(kFirstBasisCol + 2 * i + 1, *grams, paper::quantityFormat(std::min(3, paper::decimalsShown(*grams))));
         else
             w.text(kFirstBasisCol + 2 * i + 1, bases[i].output);
     }

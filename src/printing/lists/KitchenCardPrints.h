@@ -88,10 +88,14 @@ int FillDishComposition(Workbook& book, db::Database& database, const QList<long
 
 // Fills the vitaminisation journal with the rows of the journal window as shown (date, preparation,
 // dish, eaters, the amount per person and in total, the times of adding and of serving, the note) and
-// an empty signature column. A preparation the window names by a vitamin's short name ("C") is printed
+// an empty signature column. A total that the dose as printed times the eaters misses is marked «*» and
+// explained under the table. A preparation the window names by a vitamin's short name ("C") is printed
 // by the names `preparations` gives that short name. Returns the number of rows.
 int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, const QString& organisation,
                               const QHash<QString, QString>& preparations = {});
+// The note under the journal where a total, what was issued, is not the dose as printed (to the
+// milligram) times the eaters: the total then carries «*».
+QString VitaminisationRoundedDoseNote();
 
 // The preparation of each vitamin by its short name, as the journal prints it: "Витамин С
 // (аскорбиновая кислота)" for "C", else the vitamin's full name.

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 using namespace kitchencards;
@@ -75,6 +76,7 @@ int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, con
     book.setPrintTitleRows(book.activeSheetIndex(), top, top);
     ++w.row;
     int printed = 0;
+    bool marked = false;
     for (const ListPrintRow& row : list.master) {
         // cells[1] is the date column; cells[0] the list's own sort text.
         const QDate date = QDate::fromString(row.subItem(1).trimmed(), QStringLiteral("dd.MM.yyyy"));
@@ -95,14 +97,21 @@ int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, con
             grams = PerEaterDose(*total, *eaters);
         else if (dose)
             grams = PerEaterDose(*dose, 1);
+        // The total stays what was issued: where the dose as printed times the eaters misses it, the
+        // total carries the mark the note under the table explains.
+        bool misses = false;
         if (grams) {
             const int digits = DoseDigits(*grams) - 3;   // of a milligram
-            sheet.setNumber(w.row, 5, db::JetValue::roundHalfEven(*grams * 1000, digits));
+            const double milligrams = db::JetValue::roundHalfEven(*grams * 1000, digits);
+            sheet.setNumber(w.row, 5, milligrams);
             sheet.setNumberFormat(CellRange::cell(w.row, 5), digits > 0 ? QStringLiteral("0.") + QString(digits, QLatin1Char('0')) : QStringLiteral("0"));
+            if (eaters && *eaters > 0 && total)
+                misses = std::llround(milligrams * *eaters) != std::llround(*total * 1000);
         }
         sheet.setNumberFormat(CellRange::cell(w.row, 1), QStringLiteral("dd.mm.yyyy"));
         sheet.setNumberFormat(CellRange::cell(w.row, 4), QStringLiteral("0"));
-        sheet.setNumberFormat(CellRange::cell(w.row, 6), QStringLiteral("0.000"));
+        sheet.setNumberFormat(CellRange::cell(w.row, 6), misses ? QStringLiteral("0.000\"*\"") : QStringLiteral("0.000"));
+        marked = marked || misses;
         sheet.setWrapText({w.row, 2, w.row, 3}, true);
         sheet.setWrapText(CellRange::cell(w.row, 9), true);
         // Wrapped names get the lines they need: the office suite keeps a row's height as the file says.
@@ -117,7 +126,21 @@ int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, con
         sheet.setBorders({top, 1, w.row - 1, lastCol}, QStringLiteral("thin"), QStringLiteral("thin"));
     else
         sheet.setBorders({top, 1, top, lastCol}, QStringLiteral("thin"), QStringLiteral("thin"));
+    if (marked) {
+        ++w.row;
+        double width = 0;
+        for (int c = 1; c <= lastCol; ++c)
+            width += sheet.columnWidth(c);
+        w.paragraph(VitaminisationRoundedDoseNote(), lastCol, std::max(10.0, width * 0.85));
+    }
     return printed;
+}
+
+QString VitaminisationRoundedDoseNote()
+{
+    return QStringLiteral("* Общее количество — выданное по меню-требованиям; количество на одного — оно, деленное на число "
+                          "питающихся, до миллиграмма: количество на одного × число питающихся отличается от общего на остаток "
+                          "этого округления.");
 }
 
 void PrintVitaminisationJournal(ListWindow& window)

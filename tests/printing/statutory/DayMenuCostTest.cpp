@@ -90,13 +90,20 @@ TEST_F(DayMenuCost, OnceIssuedTheMenuCostsOneEaterWhatTheExpenseAndTheFormsSay)
         forms.savedId = saved;
         EXPECT_DOUBLE_EQ(perEater, MenuRequirementCostForPrint(file.database(), forms));
         EXPECT_EQ(sheet.format(dayRow, costColumn).numberFormat, QStringLiteral("#,##0.00"));
-        // The portions share out what the type was given: a portion's price times its portions, over the
-        // dishes, is the type's issue.
-        double shared = 0;
+        // The portions share out what the type was given: a portion's price, to the kopeck as printed, times
+        // its portions, over the dishes, is the type's issue to within half a kopeck a portion; and the
+        // prices of one eater's portions add up to his day printed under them.
+        double shared = 0, prices = 0, portions = 0;
         for (int r = firstDish; r < dayRow - 1; ++r)
-            if (sheet.value(r, costColumn).kind == CellValue::Number)
-                shared += sheet.value(r, costColumn).number * sheet.value(r, costColumn - 1).number;
-        EXPECT_NEAR(shared, issued.value(types[i].id), 1e-6);
+            if (sheet.value(r, costColumn).kind == CellValue::Number) {
+                const double price = sheet.value(r, costColumn).number;
+                EXPECT_EQ(price, db::JetValue::roundMoney(price)) << "row " << r;
+                shared += price * sheet.value(r, costColumn - 1).number;
+                prices += price;
+                portions += sheet.value(r, costColumn - 1).number;
+            }
+        EXPECT_NEAR(shared, issued.value(types[i].id), 0.005 * portions + 1e-6);
+        EXPECT_NEAR(prices, perEater, 1e-6);
         expenseTotal += perEater * static_cast<double>(types[i].count);
     }
     // The day's cost of all eaters is the expense's stored total, to what the per-eater figures printed to

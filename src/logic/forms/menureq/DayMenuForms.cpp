@@ -18,6 +18,8 @@
 #include "logic/forms/menureq/PlannedDayPaper.h"
 #include "logic/forms/menureq/PriceLines.h"
 #include "logic/stock/IssuedRecipes.h"
+#include "logic/stock/WholeUnits.h"
+#include "platform/db/JetValue.h"
 
 #include <QLocale>
 
@@ -251,7 +253,14 @@ void keepItem(paper::Writer& w, int first)
 // else `format`, the digits the quantities keep.
 QString QuantityFormat(const PrintProduct& p, double quantity, const QString& format)
 {
-    return p.counted() && std::abs(quantity - std::round(quantity)) < 1e-9 ? paper::kWhole : format;
+    if (p.counted() && std::abs(quantity - std::round(quantity)) < 1e-9)
+        return paper::kWhole;
+    // A quantity with more digits than the format shows (a dish's share of what was issued) prints them
+    // all, so that the figure the paper states is the one its sum was reckoned on.
+    const int digits = paper::decimalsShown(quantity);
+    const qsizetype dot = format.indexOf(QLatin1Char('.'));
+    const int shown = dot < 0 ? 0 : static_cast<int>(format.size() - dot - 1);
+    return digits > shown ? QStringLiteral("0.") + QString(digits, QLatin1Char('0')) : format;
 }
 
 int widthOfColumns(Worksheet& sheet, int first, int last, double width)
@@ -691,6 +700,13 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
                 needs.emplace(std::pair{d, t.id}, dishQuantities(data, dishes[d], t.id, true));
     std::map<long long, double> dayCost;
     std::map<long long, double> dayEnergy;
+    // Each eater type's portion prices, where they stand and what they come to unrounded, shared out to
+    // the kopeck once the day's cost of one eater is known.
+    struct PortionCost {
+        int row = 0, col = 0;
+        double exact = 0;
+    };
+    std::map<long long, std::vector<PortionCost>> portionCosts;
     // An issued day's portions hold what its menu-requirement recorded, whatever the recipes became since.
     const IssuedRecipes issuedRecipes = IssuedRecipes::OfDayMenu(data.database(), data.document().dayMenuId);
     long long group = -1;
@@ -733,6 +749,7 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
                     cost += issued ? it->issuedCost : it->allEaters * priceOf(it.key());
                 cost = portions > 0 ? cost / static_cast<double>(portions) : 0.0;
                 w.number(c + 3, cost, paper::kMoney);
+                portionCosts[t.id].push_back({w.row, c + 3, cost});
                 dayCost[t.id] += cost;
             }
         }
@@ -764,6 +781,21 @@ DayMenuFormResult fillMenu(Workbook& book, const MenuReqPrintData& data, bool co
             w.number(2 + perType * i + 3, cost, paper::kMoney);
             sheet.setBold(CellRange::cell(w.row, 2 + perType * i + 3), true);
             result.total += cost;
+            // The portion prices, each to the kopeck, add up to the day's cost of one eater printed under
+            // them: the kopecks their rounding leaves go to the dishes by their shares. Where the eaters do
+            // not all take every dish, the prices are not parts of that cost and keep their own kopecks.
+            const std::vector<PortionCost>& cells = portionCosts[t.id];
+            std::vector<double> weights;
+            double exact = 0;
+            for (const PortionCost& p : cells) {
+                weights.push_back(p.exact);
+                exact += p.exact;
+            }
+            if (std::abs(exact - cost) > 0.005 * static_cast<double>(cells.size()) + 1e-9)
+                continue;
+            const std::vector<long long> kopecks = InWholeUnitsByWeight(weights, std::llround(db::JetValue::roundMoney(cost) * 100));
+            for (size_t k = 0; k < cells.size() && k < kopecks.size(); ++k)
+                sheet.setNumber(cells[k].row, cells[k].col, static_cast<double>(kopecks[k]) / 100.0);
         }
     }
     w.frame(top, lastCol);

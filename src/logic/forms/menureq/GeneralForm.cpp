@@ -61,6 +61,15 @@ int figureColumnsPerPage(const Worksheet& ws)
 const QString kQuantity = QStringLiteral("0.0##");
 const QString kMealPortion = QStringLiteral("0.0");
 
+// A quantity for all eaters in its product's unit: pieces and packs whole (30 eggs «30», never «30,0»),
+// or to the parts of a unit they hold; what is weighed to the thousandth.
+QString quantityFormatOf(const PrintProduct& product, double quantity)
+{
+    if (!product.counted())
+        return kQuantity;
+    return paper::quantityFormat(std::min(3, paper::decimalsShown(quantity)));
+}
+
 // The digits a portion's grams are printed to: the tenth, or those of a dose.
 int mealPortionDigits(double grams)
 {
@@ -532,7 +541,8 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
                     continue;
                 const int col = kFirstFigure + static_cast<int>(k);
                 ws.setNumber(r, col, f.perEater ? found->second.perEater : found->second.allEaters);
-                ws.setNumberFormat(CellRange::cell(r, col), f.perEater ? mealPortionFormat(found->second.perEater) : kQuantity);
+                ws.setNumberFormat(CellRange::cell(r, col),
+                                   f.perEater ? mealPortionFormat(found->second.perEater) : quantityFormatOf(p, found->second.allEaters));
                 ws.setBold(CellRange::cell(r, col), !f.perEater);
             }
             double all = 0;
@@ -543,7 +553,7 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
                     continue;
                 const int col = firstTotal + static_cast<int>(i);
                 ws.setNumber(r, col, *found);
-                ws.setNumberFormat(CellRange::cell(r, col), kQuantity);
+                ws.setNumberFormat(CellRange::cell(r, col), quantityFormatOf(p, *found));
                 ws.setFontSize(CellRange::cell(r, col), totalSize);
                 all += *found;
                 any = true;
@@ -557,7 +567,7 @@ void FillGeneralForm(Workbook& book, const MenuReqPrintData& data, bool printBru
             }
             if (any) {
                 ws.setNumber(r, allColumn, all);
-                ws.setNumberFormat(CellRange::cell(r, allColumn), kQuantity);
+                ws.setNumberFormat(CellRange::cell(r, allColumn), quantityFormatOf(p, all));
                 ws.setBold(CellRange::cell(r, allColumn), true);
             }
             ++r;
