@@ -49,10 +49,9 @@ void addBasis(paper::StatementHead& head, const InventoryBasis& basis, const QDa
     const QString blank = QStringLiteral("________");
     const QDate begun = basis.begun.isValid() ? basis.begun : date;
     const QDate ended = basis.ended.isValid() ? basis.ended : date;
-    head.lines << QStringLiteral("Основание для проведения инвентаризации: приказ № %1 от %2")
+    head.lines << QStringLiteral("Основание для проведения инвентаризации: приказ № %1 от %2. Инвентаризация: начата %3, окончена %4")
                       .arg(basis.orderNumber.isEmpty() ? blank : basis.orderNumber,
-                           basis.orderDate.isValid() ? dayText(basis.orderDate) : blank)
-               << QStringLiteral("Инвентаризация: начата %1, окончена %2").arg(dayText(begun), dayText(ended));
+                           basis.orderDate.isValid() ? dayText(basis.orderDate) : blank, dayText(begun), dayText(ended));
     head.codes = {{QStringLiteral("Приказ: номер"), basis.orderNumber},
                   {QStringLiteral("Приказ: дата"), basis.orderDate.isValid() ? QVariant(basis.orderDate) : QVariant(QString())},
                   {QStringLiteral("Дата начала инвентаризации"), begun},

@@ -193,8 +193,9 @@ TEST_F(CateringReportsPrint, TheChemicalCompositionReportsPrintEachIndicatorBesi
                 const int r = caption + 1 + static_cast<int>(k);
                 EXPECT_EQ(sheet.text(r, 1), row.name);
                 EXPECT_EQ(sheet.value(r, 4).kind, CellValue::Number);
-                EXPECT_NEAR(sheet.value(r, 4).number, row.average, 1e-9);
-                EXPECT_NEAR(sheet.value(r, 6).number, row.amount, 1e-9);
+                // Each cell holds its figure to the digits it shows.
+                EXPECT_EQ(sheet.value(r, 4).number, figureToDecimals(row.average, sheet.text(r, 4).section(QLatin1Char(','), 1).size()));
+                EXPECT_EQ(sheet.value(r, 6).number, figureToDecimals(row.amount, sheet.text(r, 6).section(QLatin1Char(','), 1).size()));
                 if (row.norm) {
                     EXPECT_NEAR(sheet.value(r, 3).number, *row.norm, 1e-4);
                     EXPECT_NEAR(sheet.value(r, 5).number, row.percent().value_or(0), 1e-9);

@@ -140,7 +140,8 @@ int pageBound(const QString& fileName)
         {QStringLiteral("Накладная на внутреннее перемещение"), 3},   // the sample expense, a line per product issued
         {QStringLiteral("Оборотно-сальдовая"), 3},
         {QStringLiteral("Остатки продуктов"), 2},                    // a line per batch the examples keep, about 30
-        {QStringLiteral("Инвентаризационная ведомость"), 2},         // a line per product in stock, about 30
+        {QStringLiteral("Инвентаризационная ведомость"), 3},         // a line per product in stock, about 30, the basis, the
+                                                                     // responsible person's receipt and statement
         {QStringLiteral("Оборотная ведомость"), 3},                  // a line for each product in stock
         {QStringLiteral("Меню-требование для повара"), 4},
         {QStringLiteral("Меню-требование (форма № 299"), 9},         // three across (the children's store columns on the third), three down

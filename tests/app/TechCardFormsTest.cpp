@@ -209,7 +209,8 @@ TEST(TechCardForms, TheFiguresOf100GramsAreThoseStoredAndAPortionsAreRoundedOnce
         EXPECT_EQ(sheet.value(head + 1, col).number, file.value(storedOf, QString::fromLatin1(c.stored)).toDouble());
         EXPECT_EQ(sheet.text(head + 1, col), QString::fromUtf8(c.per100Shown));
         EXPECT_EQ(sheet.text(head + 2, 1), typeName + QStringLiteral(", 200 г"));
-        EXPECT_NEAR(sheet.value(head + 2, col).number, c.portion, 1e-5);
+        // The portion's figure, rounded once from the exact one, is what the cell holds.
+        EXPECT_EQ(sheet.value(head + 2, col).number, figureToDecimals(c.portion, 2));
         EXPECT_EQ(sheet.text(head + 2, col), QString::fromUtf8(c.portionShown));
     }
 }
