@@ -547,9 +547,11 @@ void writeRaw(sqlite3* h, const QString& templatePath, const QString& out)
         if (sqlite3_column_type(st, i) == SQLITE_NULL)
             cell(row, r, c, styleOf(r, c));
         else {
-            const double value = sqlite3_column_double(st, i);
+            // A cell holds its figure to the digits its format shows.
+            const int digits = c >= 6 && c <= 8 ? 1 : c == 9 ? 0 : 2;
+            const double value = figureToDecimals(sqlite3_column_double(st, i), digits);
             numberCell(row, r, c, styleOf(r, c), value);
-            widths.figure(c, value, c >= 6 && c <= 8 ? 1 : c == 9 ? 0 : 2);
+            widths.figure(c, value, digits);
         }
     };
     while (sqlite3_step(st) == SQLITE_ROW) {

@@ -428,7 +428,9 @@ std::unique_ptr<Workbook> rawGeneralForm(sqlite3* h)
                      ++digits;
                  const double portion = jetRound(found->second.first, digits);
                  x.figure(r, col, f.perEater ? portion : found->second.second,
-                          f.perEater && dose ? QStringLiteral("0.0") + QString(digits - 1, QLatin1Char('#')) : QStringLiteral("0.0"));
+                          !f.perEater ? QStringLiteral("0.0##")
+                          : dose      ? QStringLiteral("0.0") + QString(digits - 1, QLatin1Char('#'))
+                                      : QStringLiteral("0.0"));
                  w.setBold(CellRange::cell(r, col), !f.perEater);
              }
              double all = 0;
