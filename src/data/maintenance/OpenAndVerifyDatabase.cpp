@@ -387,6 +387,12 @@ bool OpenAndVerifyDatabase(const QString& path, bool createNew)
         if (!verifyBaseTables(*database, d))
             return false;
         upgrade(*database, d, path);
+        // What the program keeps in the file for its figures is put right where it would stand in another
+        // program's way (written only where there is something to mend; else the next start tries again).
+        try {
+            database->mendKeptGuard();
+        } catch (const std::exception&) {
+        }
         state.silentCalculation = false;
         if (!newer)
             stampVersion(*database);

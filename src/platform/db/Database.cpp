@@ -197,6 +197,7 @@ void Database::keepFigures(const QString& name, const QStringList& countedFrom, 
 {
     d->keepFigures(name, countedFrom, figures);
 }
+void Database::mendKeptGuard() { d->mendKeptGuard(); }
 std::optional<QByteArray> Database::keptFigures(const QString& name, const QStringList& countedFrom, qint64 atMostBytes)
 {
     return d->keptFigures(name, countedFrom, atMostBytes);

@@ -189,12 +189,19 @@ public:
     // A number that changes whenever another connection commits a change to the file.
     long long dataVersion();
     // Figures the program keeps inside the file for its next start, in place of a count of the tables
-    // `countedFrom` (the batches' remainders), under `name`. Kept with a guard in the file: a trigger on
-    // every one of those tables raises a stamp at any write to it, by this program or another one, so
-    // that figures counted before the write are stale; a copy of the file carries its own figures. Made
-    // in one step of its own (a savepoint inside an open transaction); throws DbError on failure, the
-    // file then as it was.
+    // `countedFrom` (the batches' remainders), under `name`. Kept with a guard in the file: a stamp that
+    // any write to those tables raises, so that figures counted before the write are stale — another
+    // program's write by a trigger on every one of the tables, this program's own (whose connections run
+    // no triggers) once in the transaction that writes them. A copy of the file carries its own
+    // figures. Tables that do not number their rows by the engine's counter are not guarded (the
+    // figures are then not kept). Made in one step of its own (a savepoint inside an open transaction);
+    // throws DbError on failure, the file then as it was.
     void keepFigures(const QString& name, const QStringList& countedFrom, const QByteArray& figures);
+    // Puts right what the program keeps in the file for its figures where it would stand in another
+    // program's way: the triggers of an earlier version of the program, which failed every write to
+    // their tables once another program had dropped the table of the figures, are removed (the next
+    // figures kept put the guard back). Writes nothing when there is nothing to mend; throws DbError.
+    void mendKeptGuard();
     // The figures kept under `name` when they are those of the file as it stands: nothing has written
     // the tables `countedFrom` since they were kept, and the guard, the tables' layout and the record
     // are whole and as the program makes them; std::nullopt otherwise, and for figures of more than

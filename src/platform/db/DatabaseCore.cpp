@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -269,6 +270,21 @@ bool DatabaseCore::Statement::step()
 
 bool DatabaseCore::stepStatement(sqlite3_stmt* stmt, const QString& shown)
 {
+    // A write outside any transaction that may change a guarded table gets a transaction of its own that
+    // raises the kept figures' stamp (asked only of a write about to begin outside a transaction).
+    if (!sqlite3_stmt_readonly(stmt) && !sqlite3_stmt_busy(stmt)) [[unlikely]] {
+        sqlite3* db = sqlite3_db_handle(stmt);
+        if (sqlite3_get_autocommit(db)) {
+            DatabaseCore* core = nullptr;
+            {
+                QMutexLocker lock(&g_openMutex);
+                const auto it = g_cores.find(db);
+                core = it == g_cores.end() ? nullptr : it->second;
+            }
+            if (core && core->writesGuardedOnItsOwn(stmt))
+                return core->stepWithStamp(stmt, shown);
+        }
+    }
     noteStep();
     int rc = sqlite3_step(stmt);
     // (what a page gone from under the map held reads as zeros: no row read since is what the file held)
@@ -440,6 +456,95 @@ DatabaseCore::Statement DatabaseCore::prepare(std::shared_ptr<CachedStatement>& 
     return st;
 }
 
+namespace {
+
+// The statement's first word, upper-cased (blanks and comments before it skipped).
+QByteArray firstWord(const char* sql)
+{
+    const char* p = sql;
+    for (;;) {
+        while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r')
+            ++p;
+        if (p[0] == '-' && p[1] == '-') {
+            while (*p && *p != '\n')
+                ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            const char* end = std::strstr(p + 2, "*/");
+            p = end ? end + 2 : p + std::strlen(p);
+        } else {
+            break;
+        }
+    }
+    const char* start = p;
+    while ((*p >= 'A' && *p <= 'Z') || (*p >= 'a' && *p <= 'z'))
+        ++p;
+    return QByteArray(start, int(p - start)).toUpper();
+}
+
+}  // namespace
+
+bool DatabaseCore::writesGuardedOnItsOwn(sqlite3_stmt* stmt) const
+{
+    if (!m_guardAll && m_guarded.empty())
+        return false;
+    const char* sql = sqlite3_sql(stmt);
+    if (!sql)
+        return false;
+    // Only a statement of rows writes them; without triggers run (the program's tables cascade nothing)
+    // such a statement writes no table it does not name.
+    const QByteArray word = firstWord(sql);
+    if (word != "INSERT" && word != "UPDATE" && word != "DELETE" && word != "REPLACE" && word != "WITH")
+        return false;
+    if (m_guardAll || m_triggersRun)
+        return true;
+    const QByteArray text = QByteArray(sql).toLower();
+    for (const QByteArray& table : m_guarded)
+        if (text.contains(table.toLower()))
+            return true;
+    return false;
+}
+
+bool DatabaseCore::stepWithStamp(sqlite3_stmt* stmt, const QString& shown)
+{
+    exec(QStringLiteral("BEGIN"));
+    try {
+        // (raised first: the statement's count of rows changed is what the caller reads next)
+        m_guardedWritten = true;
+        raiseStampIfDue();
+        const bool row = stepStatement(stmt, shown);
+        if (row) {
+            // a write that gives back rows is no statement of this program: finished before its commit
+            while (stepStatement(stmt, shown)) {
+            }
+            sqlite3_reset(stmt);
+        }
+        exec(QStringLiteral("COMMIT"));
+        return false;
+    } catch (...) {
+        if (!sqlite3_get_autocommit(m_db)) {
+            sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (m_watch)
+                m_watch->undone();
+        }
+        throw;
+    }
+}
+
+void DatabaseCore::raiseStampIfDue()
+{
+    if (!m_guardedWritten || m_stampCurrent || !m_db || sqlite3_get_autocommit(m_db))
+        return;
+    // The row of the stamp may be gone (another program took it away): the figures then hold for
+    // nothing, and nothing is raised.
+    if (!hasStampTable()) {
+        m_stampCurrent = true;
+        return;
+    }
+    Statement st = prepare(stampRaiseSql());
+    st.step();
+    m_stampCurrent = true;
+}
+
 long long DatabaseCore::exec(const QString& sql, const QString& shown)
 {
     sqlite3* db = handle();
@@ -457,10 +562,50 @@ long long DatabaseCore::exec(const QString& sql, const QString& shown)
         p = tail;
         if (!stmt)
             continue;
+        bool ownTransaction = false;
+        if (!sqlite3_stmt_readonly(stmt) && sqlite3_get_autocommit(db) && writesGuardedOnItsOwn(stmt)) {
+            // (see stepStatement)
+            ownTransaction = true;
+            try {
+                exec(QStringLiteral("BEGIN"));
+                m_guardedWritten = true;
+                raiseStampIfDue();
+            } catch (...) {
+                if (!sqlite3_get_autocommit(db))
+                    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                sqlite3_finalize(stmt);
+                throw;
+            }
+        }
         noteStep();
         do {
             rc = sqlite3_step(stmt);
         } while (rc == SQLITE_ROW);
+        if (ownTransaction && rc == SQLITE_DONE) {
+            changes = sqlite3_changes64(db);
+            sqlite3_finalize(stmt);
+            stmt = nullptr;
+            try {
+                exec(QStringLiteral("COMMIT"));
+            } catch (...) {
+                if (!sqlite3_get_autocommit(db))
+                    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+            continue;
+        }
+        if (ownTransaction && rc != SQLITE_DONE) {
+            const int code = failureCode(db);
+            const QString message = engineMessage(db, code);
+            sqlite3_finalize(stmt);
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (m_watch)
+                m_watch->undone();
+            noteUnreadFile(db, code);
+            if ((code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED)
+                throw DatabaseLockedError(message, named, code);
+            throw DbError(message, named, code);
+        }
         if (rc != SQLITE_DONE) {
             int code = failureCode(db);
             QString message = engineMessage(db, code);
@@ -816,6 +961,7 @@ void DatabaseCore::commitTrans()
     if (m_transLevel == 1) {
         // The commit that stores a user action under way carries the action's mark: whether the action
         // was stored is then what the file says, at any instant of a kill.
+        raiseStampIfDue();
         const std::optional<UnfinishedAction::CommitMark> mark = UnfinishedAction::takeCommitMark(m_path);
         if (mark) {
             writeActionMark(mark->token, mark->step);
@@ -843,6 +989,7 @@ void DatabaseCore::rollback()
             exec(QStringLiteral("ROLLBACK"));
     } else {
         exec(QStringLiteral("ROLLBACK TO korvel_t%1; RELEASE korvel_t%1").arg(m_transLevel - 1));
+        savepointUndone();
     }
     --m_transLevel;
     const quint64 catalogAtBegin = m_catalogAtLevel.back();

@@ -193,8 +193,18 @@ public:
     std::optional<QByteArray> keptFigures(const QString& name, const QStringList& countedFrom, qint64 atMostBytes);
     std::optional<long long> countedStamp(const QStringList& countedFrom);
     // Whether the trigger `name` on `table` (stored name), made by `sql`, is one the kept figures' guard
-    // makes, word for word.
+    // makes, word for word (or one an earlier version of the program made).
     static bool isKeptFiguresTrigger(const QString& name, const QString& table, const QString& sql);
+    // Replaces what an earlier version of the program kept in the file to guard its figures and what
+    // another program left of it so that it stands in the way of that program's writes (see
+    // Database::mendKeptGuard). Writes nothing when there is nothing to mend.
+    void mendKeptGuard();
+    // A savepoint of this connection was rolled back to: what it undid may have held the kept figures'
+    // stamp raised for the transaction.
+    void savepointUndone() { m_stampCurrent = false; }
+    // Raises the kept figures' stamp in the transaction open when it has written a guarded table since
+    // it was last raised; to be called before the statement that commits it.
+    void raiseStampIfDue();
     std::pair<long long, long long> cacheSizing();
 
     // The next auto-increment number of a table, reserved for a pending new row.
@@ -232,6 +242,10 @@ public:
     static const char* const kActionTable;
     // The figures kept for the next start and the stamp of the tables they are counted from.
     static const char* const kKeptTable;
+    // The name of the stamp's row in the engine's table of counters (sqlite_sequence).
+    static const char* const kStampRow;
+    // The statement that raises the stamp.
+    static QString stampRaiseSql();
 
 private:
     DatabaseCore() = default;
@@ -249,6 +263,19 @@ private:
     std::optional<QByteArray> keptLayout(const QStringList& countedFrom);
     void releaseStatement(sqlite3_stmt* stmt, CachedStatement* cached);
     static int commitHook(void* core);
+    static void rollbackHook(void* core);
+    // The kept figures' guard (see KeptFigures.cpp): the tables it guards, read from the file's triggers
+    // at the opening and at every change of the schema, and the hook that sees this connection's writes
+    // to them.
+    bool hasStampTable();
+    bool numbersRowsByCounter(const QString& table);
+    void loadGuarded();
+    void placePreUpdateHook();
+    bool isGuarded(const char* table) const;
+    // Whether `stmt`, about to run outside any transaction, may write a guarded table: it is then run in a
+    // transaction of its own that raises the stamp first.
+    bool writesGuardedOnItsOwn(sqlite3_stmt* stmt) const;
+    bool stepWithStamp(sqlite3_stmt* stmt, const QString& shown);
     // Writes the mark of the action a commit stores into the transaction that commits.
     void writeActionMark(const QString& token, int step);
     static void preUpdateHook(void* core, sqlite3* db, int op, const char* database, const char* table, long long key1,
@@ -310,6 +337,17 @@ private:
         QString name;       // the column's name as stored
     };
     std::vector<WatchedColumn> m_watched;
+    // The tables the file's triggers of the kept figures guard (stored names); m_guardAll: every table,
+    // where the schema could not be read.
+    std::vector<QByteArray> m_guarded;
+    bool m_guardAll = false;
+    bool m_triggersRun = false;   // the file holds another program's triggers, which the connection runs
+    // In the transaction open: a guarded table was written; the stamp was raised since the last figures
+    // were kept in it. A commit with the first and without the second is refused (the program's
+    // connections run no triggers: nothing else raises the stamp for them).
+    bool m_guardedWritten = false;
+    bool m_stampCurrent = false;
+    bool m_unstampedRefused = false;
     quint64 m_watchGeneration = 0;
     int m_ownInsert = -1;
     bool m_ownInsertPending = false;

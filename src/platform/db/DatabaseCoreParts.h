@@ -70,13 +70,18 @@ void noteUnreadFile(sqlite3* db, int code);
 template <typename F> void DatabaseCore::atomically(F&& work)
 {
     QString sp = QStringLiteral("korvel_sp%1").arg(++m_savepointSeq);
+    // (a savepoint begun outside any transaction commits at its release)
+    const bool outermost = sqlite3_get_autocommit(m_db) != 0;
     exec(QStringLiteral("SAVEPOINT ") + sp);
     try {
         work();
+        if (outermost)
+            raiseStampIfDue();
         exec(QStringLiteral("RELEASE ") + sp);
     } catch (...) {
         sqlite3_exec(m_db, QStringLiteral("ROLLBACK TO %1; RELEASE %1").arg(sp).toUtf8().constData(), nullptr,
                      nullptr, nullptr);
+        savepointUndone();
         schemaChanged();
         if (m_watch)
             m_watch->undone();

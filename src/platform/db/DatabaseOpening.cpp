@@ -171,8 +171,13 @@ std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclu
         g_cores[db] = core.get();
     }
     sqlite3_commit_hook(db, &DatabaseCore::commitHook, core.get());
+    sqlite3_rollback_hook(db, &DatabaseCore::rollbackHook, core.get());
     try {
         sqlite3_extended_result_codes(db, 1);
+        // The program makes no trigger but the kept figures' guard, which its own writes keep without one
+        // (raiseStampIfDue): once the file is read, the connection runs none but another program's
+        // (loadGuarded), and the start opens a file with such only once they are removed
+        // (settleForeignSchemaObjects).
         // A name SQLite cannot find is an error, never taken as a text in double quotes (the
         // translator writes every name in double quotes and every text in single ones).
         sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -215,6 +220,7 @@ std::shared_ptr<DatabaseCore> DatabaseCore::open(const QString& path, bool exclu
         if (checking)
             core->settleForeignSchemaObjects(*checking);
         core->loadQueries();
+        core->loadGuarded();
     } catch (const ForeignSchemaError&) {
         core->close();
         throw;
@@ -348,14 +354,30 @@ int DatabaseCore::commitHook(void* core)
 {
     // Non-zero turns the commit into a rollback: nothing goes into a file that only this program still sees.
     auto* self = static_cast<DatabaseCore*>(core);
+    self->m_unstampedRefused = false;
     if (!self->fileStillThere())
         return 1;
+    // A write of a guarded table whose stamp was not raised would leave figures counted before it
+    // standing: it is not stored.
+    if (self->m_guardedWritten && !self->m_stampCurrent) {
+        self->m_unstampedRefused = true;
+        return 1;
+    }
+    self->m_guardedWritten = false;
+    self->m_stampCurrent = false;
     self->m_logPending = true;
     fileWrites.fetch_add(1, std::memory_order_relaxed);
     // (told only: nothing may use the connection while it commits)
     if (self->m_commitNotice)
         self->m_commitNotice();
     return 0;
+}
+
+void DatabaseCore::rollbackHook(void* core)
+{
+    auto* self = static_cast<DatabaseCore*>(core);
+    self->m_guardedWritten = false;
+    self->m_stampCurrent = false;
 }
 
 bool DatabaseCore::foldLog()
@@ -378,6 +400,11 @@ bool DatabaseCore::foldLog()
 
 void DatabaseCore::fileGone(const QString& statement)
 {
+    if (m_unstampedRefused) {
+        m_unstampedRefused = false;
+        throw DbError(QStringLiteral("Изменения не записаны: запись в таблицы складского учета не отмечена для сохраненных остатков."),
+                      statement, SQLITE_CONSTRAINT_COMMITHOOK);
+    }
     DatabaseFileGoneHandler handler;
     {
         QMutexLocker lock(&g_openMutex);
@@ -797,16 +824,12 @@ void DatabaseCore::settleForeignSchemaObjects(const CheckedOpening::Decide& deci
     std::vector<std::pair<QString, QString>> objects;
     QStringList named;
     {
-        // The guard of the figures kept for the next start is the program's own, as long as the table it
-        // writes is there (without it every write to a guarded table would fail).
-        Statement kept = prepare(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?1"));
-        kept.bind(1, QString::fromLatin1(kKeptTable));
-        const bool keptTable = kept.step() && sqlite3_column_int(kept.get(), 0) > 0;
-        kept.release();
+        // The guard of the figures kept for the next start is the program's own, whatever another program
+        // left of the rest (an earlier version's guard is mended once the file is opened: mendKeptGuard).
         Statement st = prepare(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE type IN ('trigger', 'view') "
                                               "ORDER BY type, name"));
         while (st.step()) {
-            if (keptTable && columnText(st.get(), 0) == QLatin1String("trigger")
+            if (columnText(st.get(), 0) == QLatin1String("trigger")
                 && isKeptFiguresTrigger(columnText(st.get(), 1), columnText(st.get(), 2), columnText(st.get(), 3)))
                 continue;
             objects.emplace_back(columnText(st.get(), 0), columnText(st.get(), 1));

@@ -18,10 +18,28 @@ void DatabaseCore::setRowWatch(std::shared_ptr<RowWatch> watch)
     ++m_watchGeneration;
     if (!m_db)
         return;
-    // With a hook the engine also deletes a whole table row by row, so no change passes unseen.
-    sqlite3_preupdate_hook(m_db, m_watch ? &DatabaseCore::preUpdateHook : nullptr, this);
+    placePreUpdateHook();
     if (m_watch)
         placeWatchedColumns();
+}
+
+void DatabaseCore::placePreUpdateHook()
+{
+    if (!m_db)
+        return;
+    // With a hook the engine also deletes a whole table row by row, so no change passes unseen.
+    const bool wanted = m_watch || m_guardAll || !m_guarded.empty();
+    sqlite3_preupdate_hook(m_db, wanted ? &DatabaseCore::preUpdateHook : nullptr, this);
+}
+
+bool DatabaseCore::isGuarded(const char* table) const
+{
+    if (m_guardAll)
+        return true;
+    for (const QByteArray& guarded : m_guarded)
+        if (sqlite3_stricmp(guarded.constData(), table) == 0)
+            return true;
+    return false;
 }
 
 void DatabaseCore::placeWatchedColumns()
@@ -71,7 +89,11 @@ void DatabaseCore::preUpdateHook(void* p, sqlite3* db, int op, const char* datab
                                  long long rowAfter)
 {
     auto* core = static_cast<DatabaseCore*>(p);
-    if (!core->m_watch || std::strcmp(database, "main") != 0)
+    if (std::strcmp(database, "main") != 0)
+        return;
+    if (!core->m_guardedWritten && core->isGuarded(table))
+        core->m_guardedWritten = true;
+    if (!core->m_watch)
         return;
     for (size_t i = 0; i < core->m_watched.size(); ++i) {
         const WatchedColumn& w = core->m_watched[i];

@@ -27,6 +27,7 @@ void DatabaseCore::schemaChanged()
     m_tableDefs.clear();
     m_translations.clear();
     m_tableLayouts.clear();
+    loadGuarded();
     if (m_watch)
         placeWatchedColumns();
 }

@@ -300,6 +300,9 @@ void Recordset::update()
             targets.push_back(int(s));
     }
     bool several = targets.size() > 1;
+    // (begun outside any transaction, the savepoint commits at its release: the kept figures' stamp is
+    // raised first where the rows written call for it)
+    const bool commits = several && sqlite3_get_autocommit(d->core->handle()) != 0;
     if (several)
         d->core->exec(QStringLiteral("SAVEPOINT korvel_rs"));
     try {
@@ -327,6 +330,8 @@ void Recordset::update()
                 d->lastModified = int(d->rows.size()) - 1;
                 if (atEnd)
                     d->pos = int(d->rows.size());
+                if (commits)
+                    d->core->raiseStampIfDue();
                 if (several)
                     d->core->exec(QStringLiteral("RELEASE korvel_rs"));
                 dropPending(*d);
@@ -399,11 +404,15 @@ void Recordset::update()
                     row[size_t(i)] = shownValue(*d, i, d->buffer[size_t(i)]);
             d->lastModified = d->pos;
         }
+        if (commits)
+            d->core->raiseStampIfDue();
         if (several)
             d->core->exec(QStringLiteral("RELEASE korvel_rs"));
     } catch (...) {
-        if (several)
+        if (several) {
             sqlite3_exec(d->core->handle(), "ROLLBACK TO korvel_rs; RELEASE korvel_rs", nullptr, nullptr, nullptr);
+            d->core->savepointUndone();
+        }
         throw;
     }
     dropPending(*d);
