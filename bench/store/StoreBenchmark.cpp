@@ -44,6 +44,7 @@
 #include "logic/stock/StoreReports.h"
 #include "logic/stock/StoreDocumentState.h"
 #include "logic/stock/menureq/MenuRequirementRoutines.h"
+#include "support/EndedByTheProgram.h"
 #include "support/PlainHeaderForm.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
@@ -935,10 +936,14 @@ bool prepare(const QString& path)
                       .arg(d.openRecordset(QStringLiteral("select max(idm) from menutr"))->value(0).toString(), dayMenu));
     }
     d.commitTrans();
+    // (store writes are measured on a file the program has ended, as a user's is)
+    if (!bench::EndAsTheProgram(appState().currentDatabase))
+        return false;
+    db::Database& ended = database();
     g_template = g_path + QStringLiteral(".made");
-    d.backupTo(g_template);
+    ended.backupTo(g_template);
     const auto last = [&](const char* table) {
-        return std::to_string(d.openRecordset(QStringLiteral("select max(id) from ") + QLatin1String(table))->value(0).toLongLong());
+        return std::to_string(ended.openRecordset(QStringLiteral("select max(id) from ") + QLatin1String(table))->value(0).toLongLong());
     };
     g_reset = {"DELETE FROM storage WHERE id>" + last("storage"), "DELETE FROM receipt WHERE id>" + last("receipt"),
                "DELETE FROM spisanie_point WHERE id>" + last("spisanie_point"), "DELETE FROM spisanie WHERE id>" + last("spisanie")};

@@ -42,6 +42,9 @@ inline sqlite3* RawOpen(const QString& path, int flags = SQLITE_OPEN_READWRITE)
         sqlite3_close(h);
         return nullptr;
     }
+    // (the program's connections run none of the triggers that guard its kept figures: the raw side,
+    // doing the program's work, runs none either)
+    sqlite3_db_config(h, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     const auto [cacheKiB, mapBytes] = db::cacheSizingFor(QFileInfo(path).size());
     RawExec(h, "PRAGMA cache_size=-" + std::to_string(cacheKiB) + "; PRAGMA mmap_size=" + std::to_string(mapBytes) +
                    "; PRAGMA temp_store=MEMORY");

@@ -53,6 +53,7 @@
 #include "logic/forms/statutory/StatutoryRun.h"
 #include "platform/sheet/Workbook.h"
 #include "platform/db/Database.h"
+#include "support/EndedByTheProgram.h"
 #include "support/PlainHeaderForm.h"
 #include "support/QuietProgram.h"
 #include "support/RatioBenchmark.h"
@@ -831,6 +832,9 @@ int main(int argc, char** argv)
                  g_dayExpense[size] = addDayExpense(g_files[size], built->dayMenu);
                  if (const std::optional<FormDay> day = addDraftRequirement(g_files[size]))
                      g_formDay[size] = *day;
+                 // (store writes are measured on a file the program has ended, as a user's is)
+                 if (!bench::EndAsTheProgram(g_files[size]))
+                     return false;
                  std::printf("%-16s %d working days of history built in %.1f s\n", "History", size, timer.elapsed() / 1000.0);
                  same = checkStatements(size) & checkForm299(size) & checkDayApproval(size) & checkYearBackReceipt(size) && same;
              }

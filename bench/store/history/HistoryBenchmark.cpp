@@ -76,6 +76,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
 #include "store/StoreDocumentWindow.h"
+#include "support/EndedByTheProgram.h"
 #include "support/PlainHeaderForm.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
@@ -1121,6 +1122,9 @@ bool prepare()
         g_lateReceipt[size] = built->lateReceipts;
         g_yearBackForAll[size] = built->yearBackForAll;
         const int inventories = addMonthlyInventories(g_files[size], size);
+        // (store writes are measured on a file the program has ended, as a user's is)
+        if (!bench::EndAsTheProgram(g_files[size]))
+            return false;
         std::printf("%-16s %d working days of history with %d monthly inventories built in %.1f s (%.1f MB)\n", "History", size,
                     inventories, timer.elapsed() / 1000.0, QFileInfo(g_files[size]).size() / 1048576.0);
         // The menu-requirement: the same balance on every line and the same total.

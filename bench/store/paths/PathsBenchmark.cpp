@@ -53,6 +53,7 @@
 #include "platform/db/Recordset.h"
 #include "store/ShortageReportDialog.h"
 #include "store/StoreDocumentWindow.h"
+#include "support/EndedByTheProgram.h"
 #include "support/RatioBenchmark.h"
 #include "support/RawSql.h"
 #include "support/MonthlyInventories.h"
@@ -435,6 +436,9 @@ bool prepare()
         g_built[age] = *built;
         addExpiredStock(g_files[age]);
         const int inventories = addMonthlyInventories(g_files[age], age);
+        // (store writes are measured on a file the program has ended, as a user's is)
+        if (!bench::EndAsTheProgram(g_files[age]))
+            return false;
         std::printf("%-16s %d working days of history with %d monthly inventories built in %.1f s (%.1f MB)\n", "History", age,
                     inventories, timer.elapsed() / 1000.0, QFileInfo(g_files[age]).size() / 1048576.0);
         // The expired lines: the same batches and remainders as the documents give, and some.
