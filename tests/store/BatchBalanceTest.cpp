@@ -6,11 +6,15 @@
 #include "logic/stock/KeptRemainders.h"
 
 #include "data/common/AppState.h"
+#include "platform/core/LongWork.h"
+#include "platform/core/StopPoint.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -425,6 +429,85 @@ TEST_F(BatchBalanceTest, RemaindersCountedBesideTheWorkAreTakenOverOnlyWhenNothi
         c.afterCount();
         EXPECT_EQ(BatchBalance::takeRemaindersCountedAside(w.db()), c.takenOver);
         EXPECT_EQ(BatchBalance::keptRemainders(w.db()), counted());
+    }
+}
+
+namespace {
+
+// The count beside the work held under way until the test lets it go.
+std::atomic<bool> g_countHeld{false}, g_countReleased{false};
+void holdCountBeside(const char* step)
+{
+    if (std::strcmp(step, "remainders-count-beside") != 0)
+        return;
+    g_countHeld = true;
+    while (!g_countReleased)
+        QThread::msleep(2);
+}
+
+}  // namespace
+
+// A question asked on the window's thread while the remainders are counted beside the work waits for
+// that count with a busy bar the user sees (and takes its figures) rather than count the whole history
+// again itself; once the program has written since the count began, it counts them itself at once.
+TEST_F(BatchBalanceTest, AQuestionAskedWhileTheRemaindersAreCountedBesideWaitsForThatCountWithABusyBar)
+{
+    const long long r = w.receipt(QStringLiteral("1"), kDay.addDays(-5), true);
+    const long long b1 = w.batch(r, milk, 10, 80, kDay.addDays(30));
+    w.expenseLine(w.expenseDocument(QStringLiteral("1"), kDay.addDays(-2), true), b1, 2.5);
+    struct Busy : LongWork::Window {
+        bool* indefinite;
+        explicit Busy(bool* i) : indefinite(i) {}
+        void progress(int, int steps) override
+        {
+            *indefinite = steps == 0;
+            g_countReleased = true;
+        }
+        bool stopRequested() override { return false; }
+    };
+    struct Case {
+        const char* name;
+        bool writtenMeanwhile;
+    };
+    for (const Case c : {Case{"nothing written since", false}, Case{"written since the count began", true}}) {
+        SCOPED_TRACE(c.name);
+        w.reopen();
+        ASSERT_TRUE(w.db().foldLogIntoFile());
+        const unsigned writes = db::Database::fileWritesSoFar();
+        int shown = 0;
+        bool indefinite = false;
+        QString said;
+        LongWork::installWindow([&](const QString& text) {
+            ++shown;
+            said = text;
+            return std::make_unique<Busy>(&indefinite);
+        });
+        LongWork::setDelay(0);
+        g_countHeld = false;
+        g_countReleased = false;
+        SetStopPointHook(&holdCountBeside);
+        bool counted = false;
+        std::unique_ptr<QThread> thread(QThread::create([&] { counted = BatchBalance::countRemaindersBeside(w.path(), writes); }));
+        thread->start();
+        while (!g_countHeld)
+            QThread::msleep(2);
+        if (c.writtenMeanwhile)
+            w.exec(QStringLiteral("UPDATE expense SET quantity = 2 WHERE id_storage = %1").arg(b1));
+        const std::map<long long, double> asked = BatchBalance::keptRemainders(w.db());
+        g_countReleased = true;
+        thread->wait();
+        SetStopPointHook(nullptr);
+        LongWork::installWindow(nullptr);
+        LongWork::setDelay(1000);
+        EXPECT_EQ(shown, c.writtenMeanwhile ? 0 : 1);
+        if (!c.writtenMeanwhile) {
+            EXPECT_TRUE(indefinite);
+            EXPECT_EQ(said, QStringLiteral("Подсчитываются остатки на складе..."));
+        }
+        EXPECT_EQ(counted, !c.writtenMeanwhile);
+        EXPECT_EQ(asked, countedRemainders());
+        // (the figures counted beside were taken, or let go: nothing is left aside)
+        EXPECT_FALSE(BatchBalance::takeRemaindersCountedAside(w.db()));
     }
 }
 

@@ -270,6 +270,12 @@ public:
     // into the file (what the count reads is the file alone). False when the count did not end, or the
     // program wrote since.
     static bool countRemaindersBeside(const QString& path, unsigned writes);
+    // Waits for the count beside the work of `database`'s file under way, as long work the user sees
+    // (a busy bar once it has run for a second, with its button to stop: WorkStopped), and gives its
+    // figures to `database` (takeRemaindersCountedAside); false at once when no such count is under way,
+    // the program wrote since it began, a transaction is open or the caller is not the window's thread,
+    // and false when the count gave nothing: the question then counts the remainders itself.
+    static bool awaitCountBeside(db::Database& database);
     // Stops a count beside the work under way (it then ends at once, counting nothing), and keeps any
     // from starting until called again with false.
     static void stopCountingBeside(bool stopped = true);

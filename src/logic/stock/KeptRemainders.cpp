@@ -4,16 +4,25 @@
 #include "platform/db/Database.h"
 #include "platform/db/DatabaseFile.h"
 
+#include "platform/core/LongWork.h"
+#include "platform/core/StopPoint.h"
+
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QMutex>
+#include <QThread>
 
 namespace batchbalance {
 
 std::shared_ptr<KeptRemainders> keptRemaindersOf(db::Database& database)
 {
     std::shared_ptr<KeptRemainders> kept = std::dynamic_pointer_cast<KeptRemainders>(database.rowWatch());
+    // A question asked while the count beside the work is under way waits for it (the user sees that it
+    // does) rather than count the whole history again on its own thread.
+    if (!kept && BatchBalance::awaitCountBeside(database))
+        kept = std::dynamic_pointer_cast<KeptRemainders>(database.rowWatch());
     if (!kept) {
         kept = std::make_shared<KeptRemainders>();
         database.setRowWatch(kept);
@@ -106,10 +115,13 @@ struct CountedAside {
     std::optional<unsigned> writes;
 };
 
-// The connection of a count beside the work under way, for a stop to interrupt.
+// The connection of a count beside the work under way, for a stop to interrupt; the file counted and
+// the program's writes it counts after while it is under way (from its start to its figures had aside).
 QMutex g_besideMutex;
 db::Database* g_beside = nullptr;
 bool g_besideStopped = false;
+QString g_besidePath;
+std::optional<unsigned> g_besideWrites;
 
 QMutex g_asideMutex;
 CountedAside g_aside;
@@ -242,6 +254,18 @@ bool BatchBalance::countRemaindersBeside(const QString& path, unsigned writes)
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (db::Database::fileWritesSoFar() != writes)
         return false;
+    {
+        QMutexLocker lock(&g_besideMutex);
+        g_besidePath = absolute;
+        g_besideWrites = writes;
+    }
+    struct UnderWay {
+        ~UnderWay()
+        {
+            QMutexLocker lock(&g_besideMutex);
+            g_besideWrites.reset();
+        }
+    } underWay;
     auto kept = std::make_shared<KeptRemainders>();
     try {
         std::unique_ptr<db::Database> database = db::Database::openBeside(absolute);
@@ -251,6 +275,7 @@ bool BatchBalance::countRemaindersBeside(const QString& path, unsigned writes)
                 return false;
             g_beside = database.get();
         }
+        StopPoint("remainders-count-beside");
         const bool counted = kept->bringUpToDate(*database);
         {
             QMutexLocker lock(&g_besideMutex);
@@ -268,6 +293,25 @@ bool BatchBalance::countRemaindersBeside(const QString& path, unsigned writes)
     QMutexLocker lock(&g_asideMutex);
     g_aside = CountedAside{absolute, std::nullopt, std::move(kept), writes};
     return true;
+}
+
+bool BatchBalance::awaitCountBeside(db::Database& database)
+{
+    const QString path = QFileInfo(database.path()).absoluteFilePath();
+    const auto underWay = [&] {
+        QMutexLocker lock(&g_besideMutex);
+        return g_besideWrites && *g_besideWrites == db::Database::fileWritesSoFar() && g_besidePath == path;
+    };
+    // (only the window's thread waits, and only for figures it may take: nothing written since)
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()
+        || database.transactionLevel() != 0 || !underWay())
+        return false;
+    LongWork work(QStringLiteral("Подсчитываются остатки на складе..."), 0);
+    while (underWay()) {
+        work.step(0);
+        QThread::msleep(20);
+    }
+    return takeRemaindersCountedAside(database);
 }
 
 void BatchBalance::stopCountingBeside(bool stopped)
