@@ -1,11 +1,14 @@
 #include "dialogs/LongWorkWindow.h"
 #include "platform/core/DialogParent.h"
+#include "platform/core/Messages.h"
 
 #include <QApplication>
 #include <algorithm>
 
 LongWorkWindow::LongWorkWindow(const QString& text) : m_dialog(text, QStringLiteral("Прервать"), 0, 1, DialogParent::current())
 {
+    // Captioned as the program's every box is.
+    m_dialog.setWindowTitle(Messages::appTitle());
     m_dialog.setWindowModality(Qt::ApplicationModal);
     m_dialog.setMinimumDuration(0);
     m_dialog.setAutoClose(false);

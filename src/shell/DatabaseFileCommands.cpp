@@ -31,6 +31,7 @@
 #include "shell/RestoreCopyDialog.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -664,7 +665,7 @@ void archiveOfTheDay()
     // The copy is checked and zipped while the user works; the status bar tells how far it is.
     StatusReporter& status = StatusReporter::current();
     status.setStatusText(QStringLiteral("Сохраняется ежедневная архивная копия базы данных..."));
-    status.setProgressRange(2);
+    status.setProgressRange(1000);
     status.setProgressValue(0);
     const bool started = DatabaseCopies::startDailyArchive(*database, [path = database->path()](const DatabaseCopies::Result& result) {
         StatusReporter::current().setProgressRange(0);
@@ -686,7 +687,17 @@ void archiveOfTheDay()
         status.setProgressRange(0);
         finishedStatus(QStringLiteral("Готово"));
     } else if (DatabaseCopies::dailyArchiveUnderWay()) {
-        status.setProgressValue(1);
+        // The bar tells how far the copy, its check and the zipping are, until the archive is whole.
+        auto* timer = new QTimer(qApp);
+        QObject::connect(timer, &QTimer::timeout, timer, [timer] {
+            const int permille = DatabaseCopies::dailyArchivePermille();
+            if (permille < 0) {
+                timer->deleteLater();
+                return;
+            }
+            StatusReporter::current().setProgressValue(permille);
+        });
+        timer->start(250);
     }
 }
 

@@ -34,6 +34,7 @@
 #include "shell/dialogs/ShellHooks.h"
 
 #include <QCloseEvent>
+#include <algorithm>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -324,12 +325,15 @@ bool MainWindow::dailyArchiveWhole()
     // as the window goes. "Прервать" keeps the program open, and the archive goes on.
     if (DatabaseCopies::finishDailyArchiveWithin(200))
         return true;
+    // The work is over: the copy no longer gives way to it, and a large file's copy is kept unzipped
+    // rather than hold the end while it is zipped.
+    DatabaseCopies::hurryDailyArchive();
     LongWork work(QStringLiteral("Дописывается ежедневная архивная копия базы данных. Программа закроется, когда копия будет "
                                  "сохранена..."),
-                  0);
+                  1000);
     try {
         while (!DatabaseCopies::finishDailyArchiveWithin(50))
-            work.step(0);
+            work.step(std::max(0, DatabaseCopies::dailyArchivePermille()));
     } catch (const WorkStopped&) {
         setStatusText(QStringLiteral("Сохраняется ежедневная архивная копия базы данных..."));
         return false;

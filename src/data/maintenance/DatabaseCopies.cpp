@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -71,9 +72,20 @@ QString commentValue(const QString& text, const QString& key)
     return QString();
 }
 
+// How far the daily archive under way is told (see dailyArchivePermille), and whether it is to hurry.
+struct DailyState {
+    std::atomic<int> permille{0};
+    std::atomic<bool> hurried{false};
+};
+// The shares of the daily archive's work: the copy, its check, the zipping.
+constexpr int kCopiedAt = 450, kCheckedAt = 550;
+
 // The plain copy `plain` zipped into `zipPath` as one entry named `entryName`; with `check`, refused when
-// the copy fails the engine's quick check. Reads only the copy: runs on any thread.
-Result zipPlainCopy(PartialFile& plain, const QString& zipPath, const QString& entryName, bool check, const QString& note)
+// the copy fails the engine's quick check. Reads only the copy: runs on any thread. With `daily`, its
+// progress is told there, and once it is to hurry the checked copy is kept as it is, under the plain
+// file's own final name, in place of the zip.
+Result zipPlainCopy(PartialFile& plain, const QString& zipPath, const QString& entryName, bool check, const QString& note,
+                    DailyState* daily = nullptr)
 {
     Result result;
     result.path = zipPath;
@@ -95,14 +107,37 @@ Result zipPlainCopy(PartialFile& plain, const QString& zipPath, const QString& e
         }
     }
     StopPoint("archive-copied");
+    if (daily) {
+        daily->permille = kCheckedAt;
+        if (daily->hurried) {
+            if (!plain.commit()) {
+                result.error = QStringLiteral("Не удалось записать архив \"%1\": %2").arg(plain.finalPath(), plain.error());
+                return result;
+            }
+            QFile::setPermissions(plain.finalPath(), QFile::ReadOwner | QFile::WriteOwner);
+            result.path = plain.finalPath();
+            return result;
+        }
+    }
     QFile file(plain.path());
     if (!file.open(QIODevice::ReadOnly)) {
         result.error = QStringLiteral("Не удалось прочитать копию базы данных для архива \"%1\": %2").arg(zipPath, file.errorString());
         return result;
     }
     QString zipError;
-    const bool written = ZipArchive::write(zipPath, {ZipEntry{entryName, file.readAll()}}, &zipError, note);
+    ZipArchive::Progress progress;
+    bool hurriedWhileZipping = false;
+    if (daily)
+        progress = [daily, &hurriedWhileZipping](double done) {
+            daily->permille = kCheckedAt + int((1000 - kCheckedAt) * std::clamp(done, 0.0, 1.0));
+            hurriedWhileZipping = daily->hurried;
+            return !hurriedWhileZipping;
+        };
+    const bool written = ZipArchive::write(zipPath, {ZipEntry{entryName, file.readAll()}}, &zipError, note, progress);
     file.close();
+    // (the program ending while the copy was zipped: the checked copy is the day's archive)
+    if (!written && hurriedWhileZipping)
+        return zipPlainCopy(plain, zipPath, entryName, false, note, daily);
     if (!written)
         result.error = QStringLiteral("Не удалось записать архив \"%1\": %2").arg(zipPath, zipError);
     else
@@ -407,6 +442,19 @@ QThread*& dailyWorker()
     return worker;
 }
 
+// How far it is, and its copy.
+std::shared_ptr<DailyState>& dailyState()
+{
+    static std::shared_ptr<DailyState> state;
+    return state;
+}
+
+std::shared_ptr<db::CopyAlongside>& dailyCopy()
+{
+    static std::shared_ptr<db::CopyAlongside> copy;
+    return copy;
+}
+
 QString& dailyArchivedFile()
 {
     static QString path;
@@ -438,8 +486,10 @@ bool startDailyArchive(db::Database& database, const std::function<void(const Re
         return false;
     const QString databasePath = database.path();
     const QString base = baseName(databasePath);
-    const QString zipPath = QDir(archiveFolder()).filePath(archiveFileName(base, QString::fromLatin1(kDaily), madeAt(today)));
-    auto plain = std::make_shared<PartialFile>(zipPath + QStringLiteral(".db"));
+    const QString name = archiveFileName(base, QString::fromLatin1(kDaily), madeAt(today));
+    const QString zipPath = QDir(archiveFolder()).filePath(name);
+    // (named as the day's archive kept unzipped, which it becomes where the program ends before the zip)
+    auto plain = std::make_shared<PartialFile>(QDir(archiveFolder()).filePath(name.chopped(4) + QStringLiteral(".db")));
     if (!plain->isOpen()) {
         Result result;
         result.path = zipPath;
@@ -452,7 +502,10 @@ bool startDailyArchive(db::Database& database, const std::function<void(const Re
     // Even the plain copy is taken on the worker, alongside the user's work on the connection: at the
     // first start of a day the window is not held up while a large file is copied.
     const std::shared_ptr<db::CopyAlongside> copy = database.copyAlongside(plain->path());
-    QThread* worker = QThread::create([copy, plain, result, zipPath, entry = base + QStringLiteral(".db"), note] {
+    auto daily = std::make_shared<DailyState>();
+    dailyState() = daily;
+    dailyCopy() = copy;
+    QThread* worker = QThread::create([copy, plain, result, zipPath, entry = base + QStringLiteral(".db"), note, daily] {
         try {
             copy->run();
         } catch (const db::DbError& e) {
@@ -463,8 +516,10 @@ bool startDailyArchive(db::Database& database, const std::function<void(const Re
             result->path = zipPath;
             result->error = QString::fromUtf8(e.what());
         }
-        if (result->error.isEmpty())
-            *result = zipPlainCopy(*plain, zipPath, entry, true, note);
+        if (result->error.isEmpty()) {
+            daily->permille = kCopiedAt;
+            *result = zipPlainCopy(*plain, zipPath, entry, true, note, daily.get());
+        }
         // The copy is written under a hidden name of its own until it is whole: a failure names the
         // archive the user will look for.
         result->error.replace(QDir::toNativeSeparators(plain->path()), QDir::toNativeSeparators(zipPath)).replace(plain->path(), zipPath);
@@ -474,12 +529,34 @@ bool startDailyArchive(db::Database& database, const std::function<void(const Re
     // Told on this thread, through the worker's own object, which lives here.
     QObject::connect(worker, &QThread::finished, worker, [worker, plain, result, databasePath, finished]() mutable {
         dailyWorker() = nullptr;
+        dailyState().reset();
+        dailyCopy().reset();
         worker->deleteLater();
         plain.reset();
         finished(finishArchive(*result, databasePath));
     });
     worker->start(QThread::LowPriority);
     return true;
+}
+
+int dailyArchivePermille()
+{
+    const std::shared_ptr<DailyState>& state = dailyState();
+    if (!dailyWorker() || !state)
+        return -1;
+    const int permille = state->permille.load();
+    // (while the copy is taken, its share of the pages tells)
+    if (permille < kCopiedAt && dailyCopy())
+        return kCopiedAt * dailyCopy()->permille() / 1000;
+    return permille;
+}
+
+void hurryDailyArchive()
+{
+    if (dailyState())
+        dailyState()->hurried = true;
+    if (dailyCopy())
+        dailyCopy()->hurry();
 }
 
 bool dailyArchiveUnderWay()

@@ -126,6 +126,13 @@ void finishDailyArchive();
 // Waits for the daily archive under way at most `milliseconds`; when it is whole by then, tells its
 // `finished` and returns true (also when none was under way).
 bool finishDailyArchiveWithin(int milliseconds);
+// How far the daily archive under way is, in thousandths of its work (the copy, its check, the
+// zipping); -1 when none is under way.
+int dailyArchivePermille();
+// The work is over (the program ends): the daily archive under way takes its copy without giving way to
+// the work, and a copy taken and checked is kept as it is, unzipped, in place of the zip not yet made
+// (a large file's zipping would hold the end for minutes). The archive of the day is there either way.
+void hurryDailyArchive();
 
 // What an archive's comment says.
 QString organisationOfArchive(const QString& archivePath);

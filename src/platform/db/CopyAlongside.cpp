@@ -57,7 +57,7 @@ void CopyAlongside::run()
     if (m_done)
         throw DbError(QStringLiteral("Копия базы данных уже сделана."));
     m_done = true;
-    m_core->backupAlongside(m_file);
+    m_core->backupAlongside(m_file, this);
 }
 
 bool CopyAlongside::cutByClosing(const DbError& error)
@@ -65,7 +65,7 @@ bool CopyAlongside::cutByClosing(const DbError& error)
     return error.code() == SQLITE_ABORT;
 }
 
-void DatabaseCore::backupAlongside(const QString& file)
+void DatabaseCore::backupAlongside(const QString& file, CopyAlongside* told)
 {
     const QString closed = QStringLiteral("Не удалось скопировать базу данных в файл \"%1\": база данных закрыта до конца копии.").arg(file);
     // Counted as under way, or refused once the connection is closing: close() waits for a copy under
@@ -99,14 +99,22 @@ void DatabaseCore::backupAlongside(const QString& file)
             // the work. A step finds the connection busy while one of its transactions is writing: the
             // copy then waits for the commit (or rollback). A page the connection changes after it was
             // copied is written into the copy at once by the engine, within the working thread's own step.
+            // Once the work is over (the program ending) the copy goes on in large steps without a pause.
             while (true) {
-                waitForAPause(m_stopCopies);
+                const bool hurried = told && told->m_hurry.load(std::memory_order_relaxed);
+                if (!hurried)
+                    waitForAPause(m_stopCopies);
                 if (m_stopCopies) {
                     failure = QStringLiteral("база данных закрыта до конца копии");
                     stopped = true;
                     break;
                 }
-                rc = sqlite3_backup_step(backup, kPagesAtATime);
+                rc = sqlite3_backup_step(backup, hurried ? kPagesAtATime * 256 : kPagesAtATime);
+                if (told) {
+                    const int pages = sqlite3_backup_pagecount(backup);
+                    if (pages > 0)
+                        told->m_permille.store(int(1000LL * (pages - sqlite3_backup_remaining(backup)) / pages), std::memory_order_relaxed);
+                }
                 if (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
                     continue;
                 break;

@@ -66,13 +66,20 @@ public:
     // when the database was closed before the copy was whole (then cutByClosing holds of the error).
     void run();
     static bool cutByClosing(const DbError& error);
+    // The share of the pages copied so far, in thousandths (from any thread).
+    int permille() const { return m_permille.load(std::memory_order_relaxed); }
+    // The work is over (the program is ending): the copy no longer gives way to it (from any thread).
+    void hurry() { m_hurry.store(true, std::memory_order_relaxed); }
 
 private:
     friend class Database;
+    friend class DatabaseCore;
     CopyAlongside(std::shared_ptr<DatabaseCore> core, QString file);
     std::shared_ptr<DatabaseCore> m_core;
     QString m_file;
     bool m_done = false;
+    std::atomic<int> m_permille{0};
+    std::atomic<bool> m_hurry{false};
 };
 
 class Database {

@@ -20,6 +20,7 @@ struct sqlite3_stmt;
 
 namespace db {
 class RowWatch;
+class CopyAlongside;
 struct QuickCheckResult;
 QuickCheckResult quickCheckFile(const QString& path, int milliseconds);
 QuickCheckResult quickCheckFileInUse(const QString& path, const std::atomic<bool>& stop);
@@ -99,7 +100,7 @@ public:
     void backupTo(const QString& target);
     QuickCheckResult backupInto(const QString& file, bool check, const QString& shownAs = QString());
     // The copy of Database::copyAlongside, on the calling thread. Refused once the connection closes.
-    void backupAlongside(const QString& file);
+    void backupAlongside(const QString& file, CopyAlongside* told = nullptr);
     QuickCheckResult quickCheck(int milliseconds);
     qint64 compact(qint64* sizeBefore);
     QStringList integrityProblems();

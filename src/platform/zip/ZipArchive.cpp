@@ -388,7 +388,8 @@ bool ZipArchive::extract(const QString& path, const QString& entryName, Sink sin
 namespace {
 
 // The archive of `entries`, made in memory.
-std::optional<QByteArray> archiveBytes(const QList<ZipEntry>& entries, const QString& comment, QString* error)
+std::optional<QByteArray> archiveBytes(const QList<ZipEntry>& entries, const QString& comment, QString* error,
+                                       const ZipArchive::Progress& progress)
 {
     zip_error_t e;
     zip_error_init(&e);
@@ -420,6 +421,21 @@ std::optional<QByteArray> archiveBytes(const QList<ZipEntry>& entries, const QSt
         // zlib's usual level: libzip's own default is the highest, which costs several times the time
         // for a file a few per cent smaller.
         zip_set_file_compression(z.get(), static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, ZipArchive::kCompressionLevel);
+    }
+    // Told of how far the compression is (a hundredth at a time), and stopped when the teller says so.
+    struct Told {
+        const ZipArchive::Progress* progress;
+        bool go = true;
+    } told{&progress};
+    if (progress) {
+        zip_register_progress_callback_with_state(
+            z.get(), 0.01, [](zip_t*, double done, void* state) {
+                auto* t = static_cast<Told*>(state);
+                t->go = (*t->progress)(done) && t->go;
+            },
+            nullptr, &told);
+        zip_register_cancel_callback_with_state(
+            z.get(), [](zip_t*, void* state) { return static_cast<Told*>(state)->go ? 0 : 1; }, nullptr, &told);
     }
     if (!comment.isEmpty()) {
         const QByteArray text = comment.toUtf8();
@@ -455,9 +471,10 @@ std::optional<QByteArray> archiveBytes(const QList<ZipEntry>& entries, const QSt
 
 } // namespace
 
-bool ZipArchive::write(const QString& path, const QList<ZipEntry>& entries, QString* error, const QString& comment)
+bool ZipArchive::write(const QString& path, const QList<ZipEntry>& entries, QString* error, const QString& comment,
+                       const Progress& progress)
 {
-    const auto bytes = archiveBytes(entries, comment, error);
+    const auto bytes = archiveBytes(entries, comment, error, progress);
     if (!bytes)
         return false;
     // Written under the partial files' rule, so the start-up clean-up removes what a kill leaves.

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // ZIP archives through libzip: reading every entry into memory (office files), writing an archive
@@ -46,12 +47,14 @@ public:
     static std::optional<QList<ZipEntry>> readAll(const QString& path, QString* error = nullptr,
                                                   qint64 maxUnpackedBytes = kMaxUnpackedBytes);
 
+    // Told of the share of the compression done (0 to 1) while `write` compresses; false stops it.
+    using Progress = std::function<bool(double done)>;
     // Writes the entries as a new archive at `path`, compressed, names in UTF-8, with `comment` as the
     // archive's comment. The archive is made in memory and written under the partial files' rule
     // (platform/core/PartialFile.h), moved over `path` only when complete, so a failure leaves an
-    // existing file as it was. Returns false and sets `error` on failure.
+    // existing file as it was. Returns false and sets `error` on failure (a stop by `progress` too).
     static bool write(const QString& path, const QList<ZipEntry>& entries, QString* error = nullptr,
-                      const QString& comment = QString());
+                      const QString& comment = QString(), const Progress& progress = {});
     // The archive's comment ("" when it has none or is no archive).
     static QString comment(const QString& path);
     // The deflate level of what `write` compresses.

@@ -26,6 +26,9 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -90,6 +93,52 @@ TEST(DatabaseCopies, TheArchiveOfTheDayIsMadeOnceADayForEachDatabase)
     EXPECT_EQ(DatabaseCopies::archives(database->path()).size(), 2);
     removeArchives(database->path());
     removeArchives(other->path());
+}
+
+// The daily archive tells how far it is while it is made; the program ending meanwhile hurries it, and a
+// copy taken and checked is then the day's archive as it is, unzipped, the database whole in it.
+TEST(DatabaseCopies, TheDailyArchiveTellsHowFarItIsAndAnEndKeepsItsCheckedCopyUnzipped)
+{
+    TempDir dir;
+    auto database = newDatabase(dir.file("ending.db"));
+    database->execute(QStringLiteral("UPDATE INF SET Naim = 'Детский сад № 7'"));
+    struct Case {
+        const char* name;
+        bool hurried;
+        const char* kept;
+    };
+    for (const Case c : {Case{"the program goes on", false, ".zip"}, Case{"the program ends", true, ".db"}}) {
+        SCOPED_TRACE(c.name);
+        removeArchives(database->path());
+        EXPECT_EQ(DatabaseCopies::dailyArchivePermille(), -1);
+        std::vector<int> told;
+        std::optional<DatabaseCopies::Result> outcome;
+        ASSERT_TRUE(DatabaseCopies::startDailyArchive(*database, [&](const DatabaseCopies::Result& r) { outcome = r; },
+                                                      QDate::currentDate()));
+        if (c.hurried)
+            DatabaseCopies::hurryDailyArchive();
+        while (!DatabaseCopies::finishDailyArchiveWithin(1))
+            told.push_back(DatabaseCopies::dailyArchivePermille());
+        ASSERT_TRUE(outcome);
+        EXPECT_TRUE(outcome->ok()) << outcome->error.toStdString();
+        EXPECT_EQ(DatabaseCopies::dailyArchivePermille(), -1);
+        EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+        EXPECT_TRUE(std::all_of(told.begin(), told.end(), [](int p) { return p >= 0 && p <= 1000; }));
+        const QStringList made = DatabaseCopies::archives(database->path());
+        ASSERT_EQ(made.size(), 1);
+        EXPECT_TRUE(made.front().endsWith(QLatin1String(c.kept))) << made.front().toStdString();
+        EXPECT_EQ(outcome->path, made.front());
+        // (no plain copy is left beside it)
+        EXPECT_TRUE(QDir(DatabaseCopies::archiveFolder()).entryList({QStringLiteral("*.partial")}, QDir::Files | QDir::Hidden).isEmpty());
+        if (c.hurried) {
+            auto kept = db::Database::open(made.front(), true);
+            EXPECT_EQ(DbLookupValue(kept.get(), QStringLiteral("select * from INF"), QStringLiteral("Naim")).toString(),
+                      QStringLiteral("Детский сад № 7"));
+            kept->close();
+            EXPECT_TRUE(DatabaseCopies::copyProblem(made.front()).isEmpty());
+        }
+    }
+    removeArchives(database->path());
 }
 
 TEST(DatabaseCopies, AFailedCopyLeavesNothingAndSaysWhy)

@@ -5,6 +5,8 @@
 #include <QFile>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <vector>
+#include <algorithm>
 #include <sys/file.h>
 #include <unistd.h>
 #include <zip.h>
@@ -53,6 +55,42 @@ TEST(ZipArchive, WrittenEntriesReadBackInOrderWithCyrillicNames)
     }
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).contains(QStringLiteral("пакет.zip")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).size(), 1) << "no temporary file is left";
+}
+
+// The writer is told how far the compression is, and a stop it asks for writes nothing (an existing
+// file stays as it was).
+TEST(ZipArchive, TheCompressionTellsHowFarItIsAndStopsWhenAsked)
+{
+    TempDir dir;
+    const QString path = dir.file(QStringLiteral("big.zip"));
+    QByteArray data;
+    data.reserve(3 << 20);
+    for (int i = 0; i < 400000; ++i) {
+        data.append(QByteArray::number((i * 7919LL) % 100003));
+        data.append(',');
+    }
+    std::vector<double> told;
+    QString error;
+    ASSERT_TRUE(ZipArchive::write(path, {{QStringLiteral("a.db"), data}}, &error, QString(), [&](double done) {
+        told.push_back(done);
+        return true;
+    })) << error.toStdString();
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_GE(told.back(), 0.9);
+    const auto back = ZipArchive::readAll(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->front().data, data);
+    const QByteArray before = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    int calls = 0;
+    EXPECT_FALSE(ZipArchive::write(path, {{QStringLiteral("b.db"), data}}, &error, QString(), [&](double) { return ++calls < 2; }));
+    QFile after(path);
+    ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+    EXPECT_EQ(after.readAll(), before);
+    EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral(".*partial*")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 TEST(ZipArchive, FailedWriteLeavesTheExistingFile)
