@@ -1,5 +1,6 @@
 #include "app/ProgramEnding.h"
 
+#include "data/common/ActionLog.h"
 #include "data/common/AppState.h"
 #include "data/common/FailedAction.h"
 #include "data/maintenance/DatabaseClaim.h"
@@ -45,10 +46,19 @@ void tellEnd(int)
     [[maybe_unused]] const ssize_t written = ::write(g_endPipe[1], &end, 1);
 }
 
-// The answer «Отмена» (or «Нет», or «ОК» where a box has no other) gives.
-MessageReply cancelling(const MessageRequest& request)
+}  // namespace
+
+MessageReply replyWhileEnding(const MessageRequest& request)
 {
     MessageReply reply;
+    // A window with unsaved changes asked to close: «Нет», the changes are not stored and the window
+    // closes; the file stays as the last stored action left it.
+    if (request.buttons == MsgButtons::YesNoCancel
+        && (request.text == Messages::saveBeforeClosingText() || request.text == QStringLiteral("Сохранить изменения?"))) {
+        WriteLog(QStringLiteral("Программа завершается по сигналу системы: изменения в открытом окне не сохранены"));
+        reply.answer = MsgAnswer::No;
+        return reply;
+    }
     switch (request.buttons) {
     case MsgButtons::Ok: reply.answer = MsgAnswer::Ok; break;
     case MsgButtons::YesNo: reply.answer = MsgAnswer::No; break;
@@ -57,6 +67,8 @@ MessageReply cancelling(const MessageRequest& request)
     }
     return reply;
 }
+
+namespace {
 
 void end()
 {
@@ -87,7 +99,7 @@ void askEnd()
 {
     if (!g_asked) {
         g_asked = true;
-        Messages::setResponder(&cancelling);
+        Messages::setResponder(&replyWhileEnding);
         QTimer::singleShot(kForcedEndMs, qApp, [] { endNow(); });
     }
     end();

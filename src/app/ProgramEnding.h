@@ -4,16 +4,23 @@
 // no window is destroyed under a command still running in it, nothing an action began is left half
 // written, and nothing is touched after its end: the file is left whole and closed.
 
+#include "platform/core/Messages.h"
+
 class QWidget;
 
 namespace ProgramEnding {
 
 // From now on SIGTERM, SIGHUP and SIGINT end the program as «Выход» does, through the event loop (the
 // handler only writes to a pipe). A box up at the time (one of the start's, a question of a command)
-// is answered as its «Отмена» answers it, and every later box too, without being shown: nobody is there
-// to answer them. The main window closes once no window's work runs and no dialog is up; when the
+// is answered as replyWhileEnding answers it, and every later box too, without being shown: nobody is
+// there to answer them. The main window closes once no window's work runs and no dialog is up; when the
 // program has not ended 15 seconds after the signal, it is ended as when the display goes (endNow).
 void listenForSignals();
+// The answer the end gives a box: a window's question whether to store its unsaved changes before it
+// closes is answered «Нет» (the window closes at once, its changes not stored: an edit half made is
+// never written for a user who is gone, and the file stays as the last stored action left it; the log
+// says so); every other box as its «Отмена» answers it (or «Нет», or «ОК» where it has no other).
+MessageReply replyWhileEnding(const MessageRequest& request);
 // The main window the end closes; an end asked before it was there closes it as soon as it is.
 void setMainWindow(QWidget* main);
 

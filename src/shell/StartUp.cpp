@@ -271,13 +271,18 @@ bool StartUp::settleWorkingDatabase(bool named)
         if (!claim(path))
             return false;
         // What a kill cut short the last time on this database is said before the start goes on (and
-        // perhaps repeats it).
-        tellInterrupted(path);
+        // perhaps repeats it); of a file that is gone, once it is there again (a restore cut short brings
+        // it back, else the user is told first that it is gone).
+        const bool there = QFileInfo(path).isFile();
+        if (there)
+            tellInterrupted(path);
         const QString told = DatabaseSwap::recover(path);
         if (!told.isEmpty()) {
             WriteLog(told);
             Messages::show(told, MsgIcon::Information);
         }
+        if (!there && QFileInfo(path).isFile())
+            tellInterrupted(path);
         QString problem;
         bool canOpenAsItIs = false;
         if (const QFileInfo entry(path); entry.exists() && !entry.isFile()) {

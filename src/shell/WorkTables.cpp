@@ -26,6 +26,21 @@ void WorkTables::emptyOnUnload()
     db::Database* database = currentDatabase();
     if (!database)
         return;
+    // Work tables that hold nothing (no menu-requirement worked in them) are left alone: the end writes
+    // nothing for them. A file that cannot even be read for that has told of itself already.
+    bool holding = false;
+    try {
+        for (const char* table : {"menutr1", "menutm1", "menutr_point1"})
+            holding = holding
+                      || database->lookupValue(QStringLiteral("select count(*) as n from %1").arg(QLatin1String(table)), QStringLiteral("n"))
+                                 .value_or(0)
+                                 .toLongLong()
+                             > 0;
+    } catch (const std::exception&) {
+        return;
+    }
+    if (!holding)
+        return;
     try {
         RunInTransaction(*database, [database] {
             database->execute(QStringLiteral("DELETE menutr1.* From menutr1;"));

@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 #include "support/WhenModal.h"
 
+#include "app/ProgramEnding.h"
 #include "data/common/AppState.h"
 #include "data/maintenance/DatabaseCheck.h"
 #include "data/maintenance/DatabaseClaim.h"
@@ -187,6 +188,33 @@ TEST(ProgramEnd, TheSessionsEndClosesTheStartsBox)
     ASSERT_TRUE(ended) << "the program waited on its box after the session's end";
     EXPECT_EQ(run.program.exitStatus(), QProcess::NormalExit) << run.output().toStdString();
     ExpectTheFileWholeAndFree(run.database);
+}
+
+// The session's end closes a window with unsaved changes at once: its question whether to store them
+// is answered «Нет» (nothing half made is written for a user who is gone; the file stays as the last
+// stored action left it), every other box as its «Отмена» answers it, so no command goes on unasked.
+TEST(ProgramEnd, TheSessionsEndClosesAWindowWithUnsavedChangesWithoutStoringThem)
+{
+    struct Case {
+        QString text;
+        MsgButtons buttons;
+        MsgAnswer answer;
+    };
+    const Case cases[] = {
+        {Messages::saveBeforeClosingText(), MsgButtons::YesNoCancel, MsgAnswer::No},
+        {QStringLiteral("Сохранить изменения?"), MsgButtons::YesNoCancel, MsgAnswer::No},
+        {QStringLiteral("Пересчитать нормы?"), MsgButtons::YesNoCancel, MsgAnswer::Cancel},
+        {QStringLiteral("Выполнить расход?"), MsgButtons::YesNo, MsgAnswer::No},
+        {QStringLiteral("Сохранить изменения?"), MsgButtons::OkCancel, MsgAnswer::Cancel},
+        {QStringLiteral("Готово"), MsgButtons::Ok, MsgAnswer::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        MessageRequest request;
+        request.text = c.text;
+        request.buttons = c.buttons;
+        EXPECT_EQ(ProgramEnding::replyWhileEnding(request).answer, c.answer);
+    }
 }
 
 namespace {

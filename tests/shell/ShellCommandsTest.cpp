@@ -14,6 +14,7 @@
 #include "shell/DriveChooserDialog.h"
 
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSet>
@@ -188,6 +189,19 @@ TEST_F(ShellCommands, MenuRequirementWorkCopyIsEmptied)
     addRows();
     WorkTables::ClearMenuRequirementWork();
     EXPECT_EQ(rows(), 0);
+    // Work tables that hold nothing are left alone at the end: nothing is written for them, so a file
+    // that takes no write then (gone from its place, a full disk, cut short) is told of nothing more.
+    const QString path = database->path();
+    const QString away = path + QStringLiteral(".away");
+    ASSERT_TRUE(QFile::rename(path, away));
+    {
+        ScriptedMessages messages;
+        messages.refuseUnexpected();
+        WorkTables::emptyOnUnload();
+        EXPECT_TRUE(messages.shown().isEmpty()) << messages.shown().join('\n').toStdString();
+    }
+    ASSERT_TRUE(QFile::rename(away, path));
+    EXPECT_EQ(database->transactionLevel(), 0);
 }
 
 namespace {
