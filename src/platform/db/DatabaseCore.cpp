@@ -541,6 +541,7 @@ void DatabaseCore::raiseStampIfDue()
         return;
     }
     Statement st = prepare(stampRaiseSql());
+    st.bind(1, QString::fromLatin1(kStampRow));
     st.step();
     m_stampCurrent = true;
 }

@@ -61,7 +61,7 @@ QString earlierTriggerSql(const QString& table, const char* op)
 
 QString DatabaseCore::stampRaiseSql()
 {
-    return QStringLiteral("UPDATE sqlite_sequence SET seq = seq + 1 WHERE name = '%1'").arg(QLatin1String(kStampRow));
+    return QStringLiteral("UPDATE sqlite_sequence SET seq = seq + 1 WHERE name = ?");
 }
 
 bool DatabaseCore::isKeptFiguresTrigger(const QString& name, const QString& table, const QString& sql)
