@@ -245,6 +245,8 @@ bool MenuReqWindow::save(const MenuReqSave& how, bool askTakeBack)
     }
     m_savedId = savedId;
     appState().currentRecordId = m_savedId;
+    // The total shown is the one stored.
+    showTotal();
     return true;
 }
 

@@ -128,6 +128,11 @@ void MenuReqWindow::buildControls()
     m_sumLabel = new QLabel(QStringLiteral("Сумма:"), total);
     m_summText = new QLineEdit(QStringLiteral("0"), total);
     m_summText->setFixedWidth(Twips::toPixelsX(1260));
+    // The total is the day's cost of the lines, stored by the save from them: it is read, never typed. It
+    // keeps the focus (a screen reader reads it with its caption).
+    m_summText->setReadOnly(true);
+    m_summText->setObjectName(QStringLiteral("menuReqTotal"));
+    m_sumLabel->setBuddy(m_summText);
     auto* totalLine = new QHBoxLayout(total);
     totalLine->setContentsMargins(0, 0, 0, 0);
     totalLine->addWidget(m_sumLabel);

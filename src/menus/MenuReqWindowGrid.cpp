@@ -103,6 +103,9 @@ void MenuReqWindow::showTotal()
     }
     m_sumLabel->setText(total.caption);
     m_sumLabel->setToolTip(total.toolTip);
+    // The box is read, never typed: a screen reader names it by its caption.
+    m_summText->setToolTip(total.toolTip);
+    m_summText->setAccessibleName(total.caption);
     m_summText->setText(db::moneyText(total.sum));
 }
 
