@@ -158,6 +158,8 @@ QVector<PanelValue> CardEditorBase::panelValues() const
         if (ComboBoxControl* c = m_panel->combo(i)) {
             v.selected = c->currentIndex() >= 0;
             v.key = v.selected ? c->selectedKey() : 0;
+        } else {
+            v.asStored = v.text == m_panel->tag(i);
         }
         values.push_back(v);
     }

@@ -91,6 +91,9 @@ private:
     void ctrlEnter() override;
     void comboLeft(int field) override;
     void baseWeightLeft();
+    // The card's planned cost as the file holds it, shown in its box as stored (after a line's dialog or a
+    // deletion whose recount rewrote it).
+    void showStoredCost();
     // Computes the stored card's composition from its rows and shows it for the base weight typed.
     void recomputeComposition();
     bool handleListKey(ListViewControl* list, QKeyEvent* key);
@@ -101,6 +104,7 @@ private:
     TechCardState m_state;
     CardSnapshot m_saved;    // the card as stored at the last save (or at opening; a new card or copy: none)
     long long m_recountsAtSaved = 0;   // the card's composition recounts (CardCompositionRecounts) at that time
+    bool m_lastRowsRecounted = false;  // the last change of the recipe lines had its composition recounted
     QStringList m_storedLosses;   // the heat-loss boxes as stored at the last save (or at opening)
     CompositionEntries m_entries;
     CompositionFigures m_figures;   // what the program put into the amount boxes

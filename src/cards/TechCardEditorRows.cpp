@@ -123,14 +123,15 @@ void TechCardEditor::openRowDialog(ListViewControl* list)
     }
     UnloadRecordDialog();
     s.cardDialogHasOwner = true;
-    ShowRecordDialog(this);
+    const long long recountsBefore = CardCompositionRecounts(m_state.cardId);
+    // A line stored by its dialog is the last change of the recipe: whether its recount was made decides
+    // what the closing question promises.
+    if (ShowRecordDialog(this) && list == m_ingredients)
+        m_lastRowsRecounted = CardCompositionRecounts(m_state.cardId) != recountsBefore;
     s.cardDialogHasOwner = false;
     s.recordDialogFromCard = false;
     loadCompositionBoxes(false);
-    const QVariant cost =
-        DbLookupValue(QStringLiteral("select * from card_recipes where id=?;"), QStringLiteral("cost"), {m_state.cardId});
-
-    m_panel->setText(card_field::Cost, cost.isNull() || !cost.isValid() ? QString() : NumberText(cost.toDouble()));
+    showStoredCost();
     s.windowCode = KindTechCard;
     m_rowDialogFromIngredients = list == m_ingredients;
     reloadLists();
@@ -163,9 +164,13 @@ void TechCardEditor::deleteListRows(ListViewControl* list)
         MarkChanged();
     list->setFocus();
     if (ingredients && out.deleted > 0) {
+        const long long recountsBefore = CardCompositionRecounts(m_state.cardId);
         OfferCardRecalculation(out.cardName, out.cardId, true);
+        m_lastRowsRecounted = CardCompositionRecounts(m_state.cardId) != recountsBefore;
         loadCompositionBoxes(false);
         takeRecalculatedComposition();
+        // A recount of the cost wrote the card's planned cost: the box shows it, and a save keeps it.
+        showStoredCost();
     }
     if (out.deleted > 0) {
         fillLists();
@@ -174,6 +179,21 @@ void TechCardEditor::deleteListRows(ListViewControl* list)
             selectOnly(list, first);
     }
     StatusReporter::current().setStatusText(QStringLiteral("Удалено строк: %1").arg(out.deleted));
+}
+
+void TechCardEditor::showStoredCost()
+{
+    if (m_state.cardId < 1 || m_state.copyMark)
+        return;
+    const QVariant cost =
+        DbLookupValue(QStringLiteral("select * from card_recipes where id=?;"), QStringLiteral("cost"), {m_state.cardId});
+    const QString text = cost.isNull() || !cost.isValid() || cost.toString().isEmpty() ? QString() : NumberText(cost.toDouble());
+    // The program put the figure there, not the user: it marks nothing, and the box counts as stored.
+    const bool loading = m_loading;
+    m_loading = true;
+    m_panel->setText(card_field::Cost, text);
+    m_panel->setTag(card_field::Cost, text);
+    m_loading = loading;
 }
 
 void TechCardEditor::editTechnology(int field)
@@ -204,10 +224,13 @@ void TechCardEditor::recomputeComposition()
     // stored heat losses), so a value typed over it gives way to the computed one; then it is shown for
     // the grams typed. What this stores, "Нет" at closing and "Вернуть карту" put back.
     std::exception_ptr failure;
-    if (m_state.cardId > 0 && !m_state.copyMark && m_ingredients->rowCount() > 0 && !ComputeCardNutrients(m_state.cardId, false, &failure)
-        && !FailedAction::tellFileFailure(failure))
-        Messages::warning(QStringLiteral("Состав технологической карты не пересчитан: база данных отказала в расчете. Карта хранит прежний "
-                                         "состав."));
+    if (m_state.cardId > 0 && !m_state.copyMark && m_ingredients->rowCount() > 0) {
+        if (ComputeCardNutrients(m_state.cardId, false, &failure))
+            m_lastRowsRecounted = true;
+        else if (!FailedAction::tellFileFailure(failure))
+            Messages::warning(QStringLiteral("Состав технологической карты не пересчитан: база данных отказала в расчете. Карта хранит "
+                                             "прежний состав."));
+    }
     if (const auto recalculated = RecalculateForGrams(m_state.cardId, m_entries, grams, m_composition->texts())) {
         m_figures = recalculated->figures;
         m_composition->setTexts(recalculated->amounts, false);

@@ -237,8 +237,9 @@ bool TechCardEditor::closeWindow()
         // every window asks. The recounted composition is promised only when a row's recount was made
         // (its question answered «Да»): "Да" then keeps the composition the stored rows give, as the
         // question says; after «Нет» to every recount the stored composition is what it was.
+        // A recount refused for the last line leaves a composition that does not hold it: none is promised.
         const bool recounted = rowsStored && CardCompositionRecounts(m_saved.cardId) != m_recountsAtSaved &&
-                               m_ingredients->rowCount() > 0;
+                               m_lastRowsRecounted && m_ingredients->rowCount() > 0;
         const QString question =
             QStringLiteral("Были внесены изменения. Сохранить и закрыть? Строки рецептуры и выходы уже записаны при нажатии "
                            "\"ОК\" в их окнах") +

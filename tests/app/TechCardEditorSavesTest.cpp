@@ -11,6 +11,7 @@
 #include "data/common/AppState.h"
 #include "dialogs/FieldPanel.h"
 #include "logic/cards/CardDescriptors.h"
+#include "logic/records/FieldInputRules.h"
 #include "platform/controls/ListViewControl.h"
 #include "platform/db/Database.h"
 #include "platform/db/PlainNumberText.h"
@@ -350,5 +351,123 @@ TEST_F(TechCardEditorSaves, YesToTheRecountWhileTheFileIsReadElsewhereStoresTheN
         QTest::mouseClick(w->okButton(), Qt::LeftButton);
         EXPECT_EQ(stored(), afterRecalculate);
         w->close();
+    }
+}
+
+namespace {
+
+// The shipped card with the most recipe lines of products (two at least), every product of it given a
+// planned price, so that a change of its recipe asks to recount its cost.
+long long pricedCard(ShippedDatabase& file)
+{
+    const long long card =
+        file.value(QStringLiteral("select top 1 c.id, (select count(*) from recipes as r where r.id_card_recipes=c.id and r.iscard=0 and "
+                                  "r.iscomment=0 and r.netto>0) as n from card_recipes as c where exists (select * from output as o where "
+                                  "o.id_card_recipe=c.id) order by 2 desc, c.id"),
+                   QStringLiteral("id"))
+            .toLongLong();
+    file.exec(QStringLiteral("update products set plpris=40 where id in (select id_product from recipes where id_card_recipes=%1)").arg(card));
+    return card;
+}
+
+QString storedCost(ShippedDatabase& file, long long card)
+{
+    return StoredRows(file.database(), QStringLiteral("select cost from card_recipes where id=%1").arg(card)).value(0);
+}
+
+}  // namespace
+
+// A card whose stored planned cost is an old 3,5: its first ingredient deleted with «Да» to both recounts.
+// The file holds the recounted cost, «План. стоимость» shows it at once, and «Сохранить карту» keeps it (it
+// writes back nothing the user did not change); a cost the user types is the one a save writes.
+TEST_F(TechCardEditorSaves, ACostRecountedAfterADeletionIsShownAndKeptBySaving)
+{
+    ShippedDatabase file;
+    const long long card = pricedCard(file);
+    ASSERT_GT(card, 0);
+    file.exec(QStringLiteral("update card_recipes set cost=3.5 where id=%1").arg(card));
+    auto w = openCard(card);
+    QLineEdit* cost = w->fieldPanel()->lineEdit(card_field::Cost);
+    ASSERT_NE(cost, nullptr);
+    EXPECT_EQ(cost->text(), QStringLiteral("3,5"));
+    ASSERT_GE(w->ingredientList()->rowCount(), 2);
+    const int linesBefore = file.value(QStringLiteral("select count(*) as n from recipes where id_card_recipes=%1").arg(card), QStringLiteral("n")).toInt();
+
+    ScriptedMessages msgs;
+    msgs.expect(QStringLiteral("Удалить выделенную строку?"), MsgAnswer::Yes);
+    msgs.expect(QStringLiteral("Пересчитать пищевую ценность"), MsgAnswer::Yes);
+    msgs.expect(QStringLiteral("пересчитать стоимость технологической карты"), MsgAnswer::Yes);
+    w->ingredientList()->setFocus();
+    w->ingredientList()->clearSelection();
+    w->ingredientList()->setCurrentRow(1);
+    w->ingredientList()->setRowSelected(1, true);
+    w->runToolbarCommand(QStringLiteral("keyDel"));
+    QApplication::processEvents();
+    EXPECT_TRUE(msgs.allUsed());
+    EXPECT_EQ(file.value(QStringLiteral("select count(*) as n from recipes where id_card_recipes=%1").arg(card), QStringLiteral("n")).toInt(),
+              linesBefore - 1);
+    const QString recounted = storedCost(file, card);
+    ASSERT_NE(recounted, QStringLiteral("3.5")) << "«Да» recounted no cost";
+    EXPECT_EQ(cost->text(), NumberText(recounted.toDouble())) << "the box shows another cost than the file holds";
+
+    // «Сохранить карту» keeps the recount, and the card as stored.
+    // The computed figures of the card and its rows as the recount left them (a card stored without a
+    // base weight or a loss gets the 100 g and the 0 % it is read with).
+    const auto figures = [&] {
+        return StoredRows(file.database(), QStringLiteral("select fat, protein, carbohyd, calories, fat_vih, protein_vih, carbohyd_vih, "
+                                                          "calories_vih, cost from card_recipes where id=%1").arg(card)) +
+               cardRows(file, card).mid(1);
+    };
+    const QStringList beforeSave = figures();
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    EXPECT_EQ(storedCost(file, card), recounted);
+    const QStringList afterSave = figures();
+    for (qsizetype i = 0; i < std::max(afterSave.size(), beforeSave.size()); ++i)
+        EXPECT_EQ(afterSave.value(i).toStdString(), beforeSave.value(i).toStdString()) << "row " << i;
+    EXPECT_EQ(cost->text(), NumberText(recounted.toDouble()));
+
+    // A cost typed by the user is written.
+    cost->setText(QStringLiteral("7,25"));
+    EXPECT_TRUE(w->windowTitle().endsWith(QLatin1Char('*')));
+    QTest::mouseClick(w->okButton(), Qt::LeftButton);
+    EXPECT_EQ(storedCost(file, card), QStringLiteral("7.25"));
+    w->close();
+}
+
+// A saved card whose first line is changed twice in its dialog, the last change's recount answered as in
+// the table: the closing question promises the recounted composition only when the last change was
+// recounted, and «Да» then leaves the composition the rows give; refused, «Да» keeps the composition as the
+// file held it after that refusal.
+TEST_F(TechCardEditorSaves, TheClosingQuestionPromisesARecountOnlyWhenTheLastLineWasRecounted)
+{
+    for (const MsgAnswer last : {MsgAnswer::Yes, MsgAnswer::No}) {
+        SCOPED_TRACE(last == MsgAnswer::Yes ? "last recount «Да»" : "last recount «Нет»");
+        ShippedDatabase file;
+        const long long card = pricedCard(file);
+        ASSERT_GT(card, 0);
+        auto w = openCard(card);
+        ScriptedMessages msgs;
+        msgs.expect(QStringLiteral("Пересчитать пищевую ценность"), MsgAnswer::Yes);
+        msgs.expect(QStringLiteral("пересчитать стоимость технологической карты"), MsgAnswer::No);
+        editFirstLine(*w, QStringLiteral("11"), false);
+        // The recount marked the card: the next line goes on without saving it.
+        msgs.expect(QStringLiteral("Есть несохраненные данные карты"), MsgAnswer::No);
+        msgs.expect(QStringLiteral("Пересчитать пищевую ценность"), last);
+        msgs.expect(QStringLiteral("пересчитать стоимость технологической карты"), MsgAnswer::No);
+        editFirstLine(*w, QStringLiteral("13"), false);
+        EXPECT_TRUE(msgs.allUsed());
+        const QString composition = QStringLiteral("select protein, fat, carbohyd, calories from card_recipes where id=%1").arg(card);
+        const QStringList afterLines = StoredRows(file.database(), composition);
+        msgs.expect(QStringLiteral("Строки рецептуры и выходы уже записаны"), MsgAnswer::Yes);
+        w->close();
+        EXPECT_TRUE(msgs.allUsed());
+        ASSERT_FALSE(msgs.shown().isEmpty());
+        EXPECT_EQ(msgs.shown().last().contains(QStringLiteral("пересчитанный состав")), last == MsgAnswer::Yes)
+            << msgs.shown().last().toStdString();
+        if (last == MsgAnswer::No)
+            EXPECT_EQ(StoredRows(file.database(), composition), afterLines) << "«Да» recounted what the user refused";
+        EXPECT_EQ(StoredRows(file.database(), QStringLiteral("select netto from recipes where id_card_recipes=%1 and iscard=0 and iscomment=0 "
+                                                             "and netto=13").arg(card)).size(),
+                  1);
     }
 }

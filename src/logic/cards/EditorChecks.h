@@ -13,6 +13,7 @@ struct PanelValue {
     QString text;          // the box's or list's text
     long long key = 0;     // a list's selected key
     bool selected = false; // a list has a selected item
+    bool asStored = false; // a text box shows what the file holds: the user has not changed it
 };
 
 // How a duplicate value of a field that must be unique is treated.

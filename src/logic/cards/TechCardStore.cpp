@@ -74,11 +74,15 @@ QVariant generalValue(const FieldDescriptor& f, const PanelValue& v)
     }
 }
 
-void writeCardRow(db::Recordset& rs, const CardFormValues& form, int grams)
+void writeCardRow(db::Recordset& rs, const CardFormValues& form, int grams, bool adding)
 {
     for (int i = 0; i < form.fields.size(); ++i) {
         const FieldDescriptor& f = form.fields[i];
         if (f.name.isEmpty() || f.name.startsWith(QLatin1Char('$')) || f.controlType == FieldHeading)
+            continue;
+        // A figure the user did not change keeps what the file holds: a recount stored since (the planned
+        // cost after a line's deletion) is never overwritten by the text the box showed before it.
+        if (!adding && f.numberFormat != 0 && f.controlType == FieldText && form.values.value(i).asStored)
             continue;
         rs.setValue(f.name, generalValue(f, form.values.value(i)));
     }
@@ -263,7 +267,7 @@ CardSaveResult SaveTechCard(TechCardState& state, const CardFormValues& form)
                         throw db::DbError(QStringLiteral("Карта не найдена."));
                     rs->edit();
                 }
-                writeCardRow(*rs, form, grams);
+                writeCardRow(*rs, form, grams, adding);
                 rs->update();
             }
             step(1);
