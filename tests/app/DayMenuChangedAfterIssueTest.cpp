@@ -155,7 +155,7 @@ TEST_F(DayMenuChangedAfterIssue, TheSavedMenuRequirementSaysSoAndIssuesNothingSt
     script.expect(QStringLiteral("Скопировать введенное Вами количество на весь день"), MsgAnswer::Yes)
         .expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
         .expect(QStringLiteral("Меню на день станет черновиком"), MsgAnswer::Yes)
-        .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No)
+        .expect(QStringLiteral("По этому меню на день уже составлено меню-требование"), MsgAnswer::No)
         .expect(kDayMenuChanged, MsgAnswer::No);
     inDayMenuEditor([&](StoreDocumentWindow& window) { TypeCountOnFirstLineOf(window, QStringLiteral("Ясли"), nursery + 1); });
     SettleEvents();
@@ -209,7 +209,7 @@ TEST_F(DayMenuChangedAfterIssue, AReissueAsksEveryQuestionFirstAndNoLeavesTheFil
     boxes = &script;
     countUnderTheIssue(QStringLiteral("Сад"), garden + 5);
     script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
-        .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No)
+        .expect(QStringLiteral("По этому меню на день уже составлено меню-требование"), MsgAnswer::No)
         .expect(kDayMenuChanged, MsgAnswer::Yes);
     inDayMenuEditor(nullptr);
     SettleEvents();
@@ -276,7 +276,7 @@ TEST_F(DayMenuChangedAfterIssue, CancelInTheExpenseEditorKeepsNoDraft)
     ScriptedMessages script;
     boxes = &script;
     script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
-        .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::Yes);
+        .expect(QStringLiteral("По этому меню на день уже составлено меню-требование"), MsgAnswer::Yes);
     inDayMenuEditor(nullptr);
     SettleEvents();
     ASSERT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
@@ -340,7 +340,7 @@ TEST_F(DayMenuChangedAfterIssue, AfterCancelInTheExpenseEditorTheWindowShowsWhat
         {
             ScriptedMessages script;
             script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
-                .expect(QStringLiteral("Уже есть составленные меню-требования"), way.draftFirst ? MsgAnswer::Yes : MsgAnswer::No);
+                .expect(QStringLiteral("По этому меню на день уже составлено меню-требование"), way.draftFirst ? MsgAnswer::Yes : MsgAnswer::No);
             inDayMenuEditor(nullptr);
             SettleEvents();
             ASSERT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
@@ -511,7 +511,7 @@ TEST_F(DayMenuChangedAfterIssue, AnExpenseKilledRightAfterItsCommitIsToldAsDone)
         if (childCase == QLatin1String("reissue")) {
             countUnderTheIssue(QStringLiteral("Сад"), eatersOf(QStringLiteral("Сад")) + 5);
             script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
-                .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No)
+                .expect(QStringLiteral("По этому меню на день уже составлено меню-требование"), MsgAnswer::No)
                 .expect(kDayMenuChanged, MsgAnswer::Yes);
             inDayMenuEditor(nullptr);
         } else {
@@ -520,7 +520,7 @@ TEST_F(DayMenuChangedAfterIssue, AnExpenseKilledRightAfterItsCommitIsToldAsDone)
             inDayMenuEditor(nullptr);
             SettleEvents();
             script.expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
-                .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::Yes);
+                .expect(QStringLiteral("По этому меню на день уже составлено меню-требование"), MsgAnswer::Yes);
             inDayMenuEditor(nullptr);
         }
         SettleEvents();
@@ -711,7 +711,7 @@ TEST_F(DayMenuChangedAfterIssue, ARedateTheExpensesCheckRefusesLeavesTheFile)
         ASSERT_GT(refused, date) << shown.join(QLatin1Char('\n')).toStdString();
         // Nothing went on after the refusal: no menu-requirement was offered, nothing shown as done.
         for (const QString& box : shown)
-            EXPECT_FALSE(box.contains(QStringLiteral("Уже есть составленные меню-требования"))) << box.toStdString();
+            EXPECT_FALSE(box.contains(QStringLiteral("По этому меню на день уже составлено меню-требование"))) << box.toStdString();
         EXPECT_TRUE(reports.isEmpty()) << reports.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(menuRequirementWindow(), nullptr);
         EXPECT_EQ(issued(), before);
@@ -762,7 +762,7 @@ TEST_F(DayMenuChangedAfterIssue, ARedateBeforeItsReceiptIssuesFromTheBatchesOfTh
     script.refuseUnexpected()
         .answerBeyondScript(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
         .answerBeyondScript(QStringLiteral("Дата утвержденного документа меню на день должна соответствовать дате"), MsgAnswer::Yes)
-        .answerBeyondScript(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No)
+        .answerBeyondScript(QStringLiteral("По этому меню на день уже составлено меню-требование"), MsgAnswer::No)
         .answerBeyondScript(QStringLiteral("Сохранить изменения?"), MsgAnswer::No);
     inDayMenuEditor([&](StoreDocumentWindow& window) {
         window.headerPanel()->dateField(1)->setValue(QDateTime(day, QTime(0, 0), Qt::UTC));
@@ -988,7 +988,7 @@ TEST_F(DayMenuChangedAfterIssue, OpeningTheMenuRequirementOfAChangedIssuedDayAsk
         .expect(day, MsgAnswer::No)
         .expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
         .expect(day, MsgAnswer::Yes)
-        .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::Yes);
+        .expect(QStringLiteral("По этому меню на день уже составлено меню-требование"), MsgAnswer::Yes);
     inDayMenuEditor(
         [&](StoreDocumentWindow& window) {
             ASSERT_TRUE(currentDatabase()->foldLogIntoFile());

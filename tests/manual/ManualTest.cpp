@@ -1119,7 +1119,7 @@ TEST(ManualSource, TheTradesChaptersNameTheirReportsAndQuoteTheQuestionsTheyAnsw
     };
     const Question questions[] = {
         {"dietitian-week", "logic/stock/OkCommand.cpp", "Открыть меню-требование?"},
-        {"dietitian-week", "logic/stock/OkCommand.cpp", "Уже есть составленные меню-требования."},
+        {"dietitian-week", "logic/stock/menureq/MenuRequirementRoutines.cpp", "По этому меню на день уже составлено меню-требование"},
         {"dietitian-week", "logic/stock/DocumentCopy.cpp", "Копируемое меню на день уже составлено."},
         {"dietitian-week", "logic/stock/menureq/ExpiredStock.cpp", "На складе имеются продукты, у которых"},
         {"dietitian-week", "store/flows/DayMenuFromPlan.cpp", "Заполнить меню из плана-меню?"},

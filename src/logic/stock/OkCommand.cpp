@@ -25,6 +25,7 @@
 #include "logic/stock/StoreDocumentHooks.h"
 #include "logic/stock/StoreDocumentKinds.h"
 #include "logic/stock/StoreDocumentState.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -674,9 +675,7 @@ void dayMenuIntoMenuRequirement(long long dayMenuId)
     const long long savedCount = DbRecordCount(database, saved, {dayMenuId});
     bool fresh = savedCount == 0;
     if (!fresh)
-        fresh = Messages::show(QStringLiteral("Уже есть составленные меню-требования. Создать новый документ "
-                                              "меню-требования?"),
-                               MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
+        fresh = RecountOfDayMenuRequirementChosen(dayMenuId);
     // A work copy that could not be made (the user has been told why) opens no window to issue from.
     if (fresh) {
         if (hooks.computeMenuRequirement && !hooks.computeMenuRequirement())
@@ -895,7 +894,8 @@ bool DayMenuDraftAgreed(db::Database& database, long long dayMenuId)
     const QStringList approved = ApprovedOfDayMenu(database, dayMenuId);
     return approved.isEmpty() ||
            Messages::show(QStringLiteral("Меню на день станет черновиком, и будет отменено выполнение документов: %1. Продукты, "
-                                         "выданные по ним, вернутся на склад. Продолжить?")
+                                         "выданные по ним, вернутся на склад. Продолжить? \"Да\" – сделать меню на день и документы черновиками, "
+                                         "\"Нет\" – ничего не менять: документы остаются выполненными.")
                               .arg(approved.join(QStringLiteral(", "))),
                           MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
 }

@@ -160,7 +160,7 @@ TEST_F(Opening, AMenuRequirementOfADayMenuWithSeveralIsChosenThenOpenedOnItsWork
     appState().currentRecordId = 0;
     appState().currentDayMenuId = 3;
     ScriptedMessages msgs;
-    msgs.expect("Уже есть составленные меню-требования. Создать новый документ меню-требования?", MsgAnswer::No);
+    msgs.expect("По этому меню на день уже составлено меню-требование", MsgAnswer::No);
     OpenSelectedRecord(journal, ListWindow::Which::Master);
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0], "fill 8");

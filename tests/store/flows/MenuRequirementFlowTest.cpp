@@ -58,14 +58,14 @@ TEST_F(MenuRequirementFlow, SavedMenuRequirementsAreLoadedOrChosen)
     const long long first = db.menuRequirement(menu, QDate(2024, 3, 4), false);
     // One saved, answer No: loaded without a chooser.
     choices = {menu};
-    msgs.expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No);
+    msgs.expect(QStringLiteral("По этому меню на день уже составлено меню-требование"), MsgAnswer::No);
     NewListRecord(journal);
     EXPECT_EQ(log.mid(1), (QStringList{"write-off offered", QStringLiteral("load %1").arg(first), window(first)}));
 
     // Answer Yes: a new one.
     log.clear();
     choices = {menu};
-    msgs.expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::Yes);
+    msgs.expect(QStringLiteral("По этому меню на день уже составлено меню-требование"), MsgAnswer::Yes);
     NewListRecord(journal);
     EXPECT_EQ(log.mid(2), (QStringList{QStringLiteral("compute %1").arg(menu), window()}));
 
@@ -73,13 +73,13 @@ TEST_F(MenuRequirementFlow, SavedMenuRequirementsAreLoadedOrChosen)
     const long long second = db.menuRequirement(menu, QDate(2024, 3, 4), true);
     log.clear();
     choices = {menu, second};
-    msgs.expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No);
+    msgs.expect(QStringLiteral("По этому меню на день уже составлено меню-требование"), MsgAnswer::No);
     NewListRecord(journal);
     EXPECT_EQ(log.mid(1), (QStringList{"write-off offered", "choose menu-requirement", QStringLiteral("load %1").arg(second), window(second)}));
     EXPECT_EQ(writeOffDays.last(), QDate(2024, 3, 4));
     log.clear();
     choices = {menu};
-    msgs.expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No);
+    msgs.expect(QStringLiteral("По этому меню на день уже составлено меню-требование"), MsgAnswer::No);
     NewListRecord(journal);
     EXPECT_EQ(log.mid(1), (QStringList{"write-off offered", "choose menu-requirement"}));
 }
@@ -127,7 +127,7 @@ TEST_F(MenuRequirementFlow, DayMenuJournalNeedsEatersAndKeepsTheExpenseFlag)
     db.menuRequirement(menu, QDate(2024, 3, 4), false);
     db.menuRequirement(menu, QDate(2024, 3, 4), false);
     journal.log.clear();
-    msgs.expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No);
+    msgs.expect(QStringLiteral("По этому меню на день уже составлено меню-требование"), MsgAnswer::No);
     EnterOnBasis(journal);
     EXPECT_TRUE(journal.log.isEmpty());
 }
@@ -154,7 +154,7 @@ TEST_F(MenuRequirementFlow, AWorkCopyThatCouldNotBeMadeOpensNoWindow)
     const long long saved = db.menuRequirement(menu, QDate(2024, 3, 4), false);
     log.clear();
     choices = {menu};
-    msgs.expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::No);
+    msgs.expect(QStringLiteral("По этому меню на день уже составлено меню-требование"), MsgAnswer::No);
     NewListRecord(journal);
     EXPECT_EQ(log.mid(1), (QStringList{"write-off offered", QStringLiteral("load failed")})) << saved;
 }

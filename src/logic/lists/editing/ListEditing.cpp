@@ -21,6 +21,7 @@
 #include "logic/stock/DocumentTotal.h"
 #include "logic/stock/SettledBooksCheck.h"
 #include "logic/stock/StoreDocumentHooks.h"
+#include "logic/stock/menureq/MenuRequirementRoutines.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetParameters.h"
 
@@ -296,10 +297,7 @@ bool OpenDayMenuRequirement()
     const QString sql = QStringLiteral("select * from menutm where id_day_menu=?;");
     const db::SqlParams dayMenu{s.currentDayMenuId};
     const long long existing = DbRecordCount(sql, dayMenu);
-    if (existing == 0
-        || Messages::show(QStringLiteral("Уже есть составленные меню-требования. Создать новый документ меню-требования?"),
-                          MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::Yes)
-            == MsgAnswer::Yes) {
+    if (existing == 0 || RecountOfDayMenuRequirementChosen(s.currentDayMenuId)) {
         if (hooks.computeMenuRequirement && !hooks.computeMenuRequirement())
             return false;
     } else {

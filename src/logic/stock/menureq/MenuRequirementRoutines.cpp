@@ -32,7 +32,66 @@ bool run(const QString& failure, F&& routine)
     }
 }
 
+// "№ 5 от 03.11.2026" of saved menu-requirement `savedId` (what of it is known).
+QString savedName(db::Database& database, long long savedId)
+{
+    QString name;
+    const QString number = DbLookupValue(&database, QStringLiteral("select nom_m from menutr where idm=?"), QStringLiteral("nom_m"), {savedId})
+                               .toString()
+                               .trimmed();
+    if (!number.isEmpty())
+        name += QStringLiteral("№ ") + number;
+    const QVariant date = DbLookupValue(&database, QStringLiteral("select date_m from menutr where idm=?"), QStringLiteral("date_m"), {savedId});
+    if (date.toDate().isValid())
+        name += (name.isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("от ") + date.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    return name;
+}
+
+// After a recount of a day that has a saved menu-requirement: products replaced by hand in the saved one,
+// which the recount gives back as their recipes have them, are lost only when the user says so; «Нет»
+// opens the saved one as it is, in place of the recount.
+void keepReplacementsAsked(db::Database& database, long long dayMenuId)
+{
+    AppState& app = appState();
+    MenuRequirementWork work(database);
+    const long long saved = work.savedOfDay(dayMenuId);
+    const int replaced = saved > 0 ? work.replacedLines(currentMenuReqId(), saved) : 0;
+    if (replaced == 0 || app.silentCalculation)
+        return;
+    const QString question =
+        QStringLiteral("В меню-требовании %1 есть замены продуктов, сделанные вручную (строк: %2). Пересчет по меню на день вернет "
+                       "продукты технологических карт, замены будут потеряны. \"Да\" – пересчитать без замен, \"Нет\" – открыть "
+                       "меню-требование как оно сохранено, с заменами.")
+            .arg(savedName(database, saved))
+            .arg(replaced);
+    if (Messages::show(question, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes)
+        return;
+    work.clear(currentMenuReqId());
+    currentMenuReqId() = work.load(dayMenuId, saved);
+    computedMenuReqId() = 0;
+    app.currentRecordId = saved;
+}
+
 } // namespace
+
+bool RecountOfDayMenuRequirementChosen(long long dayMenuId)
+{
+    db::Database* database = currentDatabase();
+    if (!database)
+        return false;
+    long long saved = 0;
+    try {
+        saved = MenuRequirementWork(*database).savedOfDay(dayMenuId);
+    } catch (const std::exception&) {
+    }
+    const QString name = saved > 0 ? savedName(*database, saved) : QString();
+    const QString question =
+        QStringLiteral("По этому меню на день уже составлено меню-требование%1 (по меню на день составляется одно). Пересчитать "
+                       "его по меню на день? \"Да\" – пересчитать продукты по блюдам и количеству питающихся меню на день "
+                       "(записываются при сохранении меню-требования), \"Нет\" – открыть меню-требование как оно сохранено.")
+            .arg(name.isEmpty() ? QString() : QStringLiteral(" ") + name);
+    return Messages::show(question, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
+}
 
 long long& currentMenuReqId()
 {
@@ -58,6 +117,7 @@ void RegisterMenuRequirementRoutines()
             // A day keeps one menu-requirement: computed anew where it has one, the copy stands for that
             // document, and saving it writes that document again.
             app.currentRecordId = work.savedOfDay(app.currentDayMenuId);
+            keepReplacementsAsked(database, app.currentDayMenuId);
         });
     };
     hooks.fillMenuRequirementFromStock = [] {

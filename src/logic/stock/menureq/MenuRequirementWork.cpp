@@ -432,6 +432,19 @@ void MenuRequirementWork::clear(long long workId)
     commit(transaction);
 }
 
+int MenuRequirementWork::replacedLines(long long workId, long long savedId)
+{
+    if (workId <= 0 || savedId <= 0)
+        return 0;
+    auto rs = rows(m_db, QStringLiteral("select count(*) as n from menutr_point as s where s.idm=? and exists (select * from menutr_point1 "
+                                        "as w where w.idm1=? and w.id_card=s.id_card and w.id_type_eating=s.id_type_eating and "
+                                        "w.id_eating=s.id_eating) and not exists (select * from menutr_point1 as w where w.idm1=? and "
+                                        "w.id_card=s.id_card and w.id_type_eating=s.id_type_eating and w.id_eating=s.id_eating and "
+                                        "w.id_product=s.id_product)"),
+                   {savedId, workId, workId});
+    return rs->eof() ? 0 : int(whole(rs->value(0)));
+}
+
 long long MenuRequirementWork::savedOfDay(long long dayMenuId)
 {
     if (dayMenuId <= 0)

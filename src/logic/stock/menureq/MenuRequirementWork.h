@@ -59,6 +59,11 @@ public:
     // the first saved; 0 when the day menu has none.
     long long savedOfDay(long long dayMenuId);
 
+    // The lines of the saved menu-requirement `savedId` whose product a recount from the day menu does not
+    // give: a dish, meal and eater type that work copy `workId` (just computed) counts, stored with a
+    // product the copy has not there, a product replaced by hand in the window. A recount loses them.
+    int replacedLines(long long workId, long long savedId);
+
     // Whether work copy `workId` still answers its day menu as it now stands: every dish line of the day
     // menu with eaters whose dish gives products has lines in the copy, the copy has no line of a dish,
     // meal or eater type the day menu no longer counts, and each line's quantity for all eaters is its
