@@ -260,6 +260,7 @@ void StoreDocumentWindow::fillDayMenuRows()
     // The lines add up to the day's stored total, which its paper prints too. A dish the menu-requirement
     // does not list yet is priced by the day's own basis.
     m_dayMenuPapersBasis = papers ? papers->basis : QString();
+    showDayMenuCostBasis(papers ? std::optional<bool>(papers->issued) : std::nullopt);
     std::vector<std::optional<double>> stated(cells.size());
     if (papers) {
         std::vector<DayMenuRow> rows;
@@ -285,6 +286,32 @@ void StoreDocumentWindow::fillDayMenuRows()
             m_list->setText(row, k + 1, text);
         }
     }
+}
+
+void StoreDocumentWindow::showDayMenuCostBasis(std::optional<bool> papersIssued)
+{
+    // The cost column names the basis its figures have: what the expense issued, or the planned cost the
+    // menu-requirement's papers state (at the products' planned prices where the day is costed by tech
+    // cards, which prices no product); a day without one, the basis chosen in the box.
+    const DayMenuCostBasis basis = costBasis();
+    QString heading = m_costMethod->currentText().toLower();
+    if (papersIssued)
+        heading = *papersIssued ? QStringLiteral("по выданному со склада")
+                                : DayMenuCostCaption(basis == DayMenuCostBasis::CardCost ? DayMenuCostBasis::PlannedPrices : basis, QDate()) +
+                                      QStringLiteral(" (не выдано)");
+    if (m_columns.size() > 6) {
+        m_columns[6].caption = QStringLiteral("Стоимость ") + heading + QStringLiteral(", ") + m_currency;
+        m_list->setColumnCaption(7, m_columns[6].caption);
+    }
+    // An issued day's figures are what its expense issued: no basis of the box changes them, so it is not
+    // offered until the issue is taken back; it says why.
+    const bool issued = papersIssued.value_or(false);
+    m_costMethod->setEnabled(!issued);
+    if (QAction* byDate = m_actions.value(QStringLiteral("keyUpdateSumma")))
+        byDate->setEnabled(!issued);
+    m_costMethod->setToolTip(issued ? QStringLiteral("Стоимость дня – по выданному со склада по документу расхода; способ расчета "
+                                                     "применяется, когда расход снова станет черновиком")
+                                    : QStringLiteral("Способ расчета стоимости меню на день"));
 }
 
 DayMenuCostBasis StoreDocumentWindow::costBasis() const

@@ -95,6 +95,9 @@ private:
     // A day menu's cost basis chosen in the window, the date its portions are priced at, and the
     // basis stored with the total it gives (the user's choice of basis).
     DayMenuCostBasis costBasis() const;
+    // The cost column's heading and the basis box after the day menu's lines are priced: `papersIssued`
+    // empty where no menu-requirement's papers fix the figures, else whether they are issued ones.
+    void showDayMenuCostBasis(std::optional<bool> papersIssued);
     QDate costDate() const;
     void storeCostBasis();
     bool saveFirst();

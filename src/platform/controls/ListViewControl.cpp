@@ -113,6 +113,14 @@ QString ListViewControl::columnCaption(int column) const
     return validColumn(column) ? m_columns[column - 1].caption : QString();
 }
 
+void ListViewControl::setColumnCaption(int column, const QString& caption)
+{
+    if (!validColumn(column) || m_columns[column - 1].caption == caption)
+        return;
+    m_columns[column - 1].caption = caption;
+    applyHeader();
+}
+
 int ListViewControl::columnAlignment(int column) const
 {
     return validColumn(column) ? m_columns[column - 1].alignment : AlignLeft;

@@ -34,6 +34,8 @@ public:
     int addColumn(const QString& caption, int alignment = AlignLeft, int widthTwips = 1440);
     // (columnCount() of the tree widget gives the number of columns.)
     QString columnCaption(int column) const;
+    // Gives a column another caption (its figures now stand on another basis).
+    void setColumnCaption(int column, const QString& caption);
     int columnAlignment(int column) const;
     // Column widths in twips; 0 hides the column.
     // The width of a column; a column that is shown is never narrower than its caption, so that the
