@@ -118,6 +118,15 @@ bool ListWindowWidget::refreshOnActivation()
         m_filledAtOpen = true;
     }
     m_loadInProgress = false;                              // 11
+    // The status line counts the rows the list holds now that it is read again, not those it held
+    // before (a row added since is counted).
+    {
+        ListViewControl& shown = m_detail && m_detail->hasFocus() ? *m_detail : *m_master;
+        if (shown.rowCount() == 0 || shown.currentRow() <= 0)
+            StatusReporter::current().setStatusText(QString());
+        else
+            ShowListStatus(shown);
+    }
     // Every list opens with the focus on its list and a row current, the first unless one was chosen:
     // Enter opens it, the arrows move and the commands on the selected row act at once.
     if (std::exchange(m_focusListAtOpen, false)) {

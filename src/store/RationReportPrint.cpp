@@ -21,6 +21,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <algorithm>
+#include <cmath>
+#include <optional>
 #include <functional>
 
 namespace {
@@ -50,6 +52,18 @@ QString nothingToPrint(const QDate& from, const QDate& to, const std::vector<Chi
 QVariant cell(const PerEaterDay& value)
 {
     return value ? QVariant(*value) : QVariant();
+}
+
+// The number format of a figure of the chemical composition: to the thousandth, a small one (a vitamin's
+// hundredths of a milligram) with two figures of its own, so that no figure prints 0,000 beside its share
+// of the norm.
+// "" where the column's own format shows it.
+QString compositionFormat(const std::optional<double>& value)
+{
+    if (!value || *value <= 0 || *value >= 0.01)
+        return {};
+    const int digits = std::min(6, int(std::ceil(-std::log10(*value))) + 1);
+    return QStringLiteral("0.") + QString(digits, QLatin1Char('0'));
 }
 
 QString sectionCaption(const QString& name, long long childDays)
@@ -154,9 +168,14 @@ QString PrintChemicalComposition(long long eaterTypeId, const QDate& from, const
                       paper::StoreStatementHead(req, QStringLiteral("все склады"), period, QString(), title + QLatin1Char(' ') + period));
     for (const CompositionEaterType& t : types) {
         sheet.caption(sectionCaption(t.name, t.childDays));
-        for (const CompositionRow& row : t.rows)
+        for (const CompositionRow& row : t.rows) {
             sheet.row({row.name, row.unit, cell(row.norm), t.childDays > 0 ? QVariant(row.average) : QVariant(), cell(row.percent()),
                        row.amount});
+            for (const auto& [column, value] : {std::pair{3, row.norm}, std::pair{4, std::optional<double>(row.average)},
+                                                std::pair{6, std::optional<double>(row.amount)}})
+                if (const QString format = compositionFormat(value); !format.isEmpty() && (column != 4 || t.childDays > 0))
+                    sheet.formatLastRowCell(column, format);
+        }
     }
     for (const QString& line : LeftOutNote(leftOut))
         sheet.caption(line);

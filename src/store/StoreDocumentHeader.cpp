@@ -391,14 +391,20 @@ void StoreDocumentWindow::onTextChanged(int field)
 {
     if (m_loading)
         return;
-    if (m_panel->text(field) != m_panel->tag(field))
-        markChanged();
+    if (m_panel->text(field) == m_panel->tag(field))
+        return;
+    // A day menu's caption names its number and date: it follows them as they are typed, marked unsaved.
+    if (m_state.code == StoreKindDayMenu && field == m_kind->numberField)
+        setCaption();
+    markChanged();
 }
 
 void StoreDocumentWindow::onFieldChanged(int field)
 {
     if (m_loading)
         return;
+    if (m_state.code == StoreKindDayMenu && field == 1)
+        setCaption();
     markChanged();
     // A food norm shows the norm of the chosen group and eater type.
     if (m_state.code == StoreKindFoodNorms && (field == 0 || field == 1)) {

@@ -254,6 +254,13 @@ TEST_F(KitchenPapers, EachPrintMakesItsPaper)
         ListWindowWidget* journal = openList(*main, QStringLiteral("mnuRVitamin"));
         ASSERT_NE(journal, nullptr);
         ASSERT_EQ(journal->masterList().rowCount(), 1);
+        // The window shows the dose of one eater as the paper prints it: in milligrams, not 0,035 g.
+        int doseColumn = 0;
+        for (int c = 1; c <= journal->masterList().columnCount(); ++c)
+            if (journal->masterList().columnCaption(c) == QStringLiteral("Количество витамина на одного, мг"))
+                doseColumn = c;
+        ASSERT_GT(doseColumn, 0);
+        EXPECT_EQ(journal->masterList().text(1, doseColumn), QStringLiteral("35"));
         {
             ScriptedMessages msgs;
             msgs.expect(QStringLiteral("Печатать журнал витаминизации?"), MsgAnswer::Yes);

@@ -361,3 +361,49 @@ TEST(TechCardExchange, AProductTheDatabaseHoldsUnderAnotherNameIsAddedAndNamed)
             << it.key().toStdString();
     }
 }
+
+// A card whose file gives an output for an eater type the database has not (its short name held by no
+// type): the outputs of the types it has are written, that one cannot be, and the end of the import
+// names it with its card instead of leaving it out without a word.
+TEST(TechCardExchange, AnOutputOfAnEaterTypeTheDatabaseHasNotIsNamed)
+{
+    const ImportQuestionFor question({});
+    TempDir dir;
+    const QString file = dir.file(QStringLiteral("Карта.xml"));
+    const QString cardName = QStringLiteral("Котлеты рыбные (обмен)");
+    QString missing;
+    {
+        ShippedDatabase a;
+        const long long card = a.value(QStringLiteral("SELECT id FROM card_recipes WHERE cname = \"Котлеты рыбные\""), "id").toLongLong();
+        ASSERT_GT(card, 0);
+        a.exec(QStringLiteral("UPDATE card_recipes SET cname = \"%1\" WHERE id = %2").arg(cardName).arg(card));
+        ASSERT_GE(a.count(QStringLiteral("SELECT * FROM [output] WHERE id_card_recipe = %1").arg(card)), 2);
+        missing = a.value(QStringLiteral("SELECT t.shname FROM [output] AS o, type_eating AS t WHERE t.id = o.id_type_eating AND "
+                                         "o.id_card_recipe = %1 ORDER BY o.id").arg(card),
+                          "shname")
+                      .toString()
+                      .trimmed();
+        ASSERT_FALSE(missing.isEmpty());
+        ASSERT_TRUE(ExportTechCardsFile(a.database(), {card}, file));
+    }
+    ShippedDatabase b;
+    b.exec(QStringLiteral("UPDATE type_eating SET shname = \"%1 (другой)\" WHERE shname = \"%1\"").arg(missing));
+
+    auto& chooser = techCardFileChooser();
+    const auto kept = chooser;
+    chooser = [&file](bool, const QString&) { return file; };
+    TechCardFileImport done;
+    {
+        ScriptedMessages messages;
+        messages.expect(QStringLiteral("Не загружены выходы для типов довольствующихся, которых нет в базе данных (1); добавьте тип в справочник "
+                                       "\"Типы довольствующихся\" и укажите выход в карте (\"Выходы\"):\n«%1» (карта «%2»)")
+                            .arg(missing, cardName));
+        EXPECT_TRUE(ImportTechCardsFromChosenFile(&done));
+        EXPECT_TRUE(messages.allUsed());
+    }
+    chooser = kept;
+    EXPECT_EQ(done.droppedOutputs, QStringList{QStringLiteral("«%1» (карта «%2»)").arg(missing, cardName)});
+    const long long card = b.value(QStringLiteral("SELECT id FROM card_recipes WHERE cname = \"%1\"").arg(cardName), "id").toLongLong();
+    ASSERT_GT(card, 0);
+    EXPECT_GT(b.count(QStringLiteral("SELECT * FROM [output] WHERE id_card_recipe = %1").arg(card)), 0) << "the known types' outputs are written";
+}

@@ -52,3 +52,19 @@ double DishPortionFigure(double quantity, double gramsPerUnit, double eaters, bo
     const double exact = db::JetValue::roundHalfEven(quantity * (gramsPerUnit > 0 ? gramsPerUnit : 1.0) / eaters, 6);
     return PerEaterQuantity(quantity, gramsPerUnit, eaters, DishPortionDigits(exact, inUnits));
 }
+
+std::optional<double> JournalDoseMilligrams(std::optional<double> eaters, std::optional<double> totalGrams,
+                                            std::optional<double> perEaterGrams, int* digits)
+{
+    std::optional<double> grams;
+    if (eaters && *eaters > 0 && totalGrams)
+        grams = PerEaterDose(*totalGrams, *eaters);
+    else if (perEaterGrams)
+        grams = PerEaterDose(*perEaterGrams, 1);
+    if (!grams)
+        return std::nullopt;
+    const int places = DoseDigits(*grams) - 3;
+    if (digits)
+        *digits = places;
+    return db::JetValue::roundHalfEven(*grams * 1000, places);
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 
 // One eater's share of a row's total, the one way a paper or a journal states a figure "for one person":
 // the row's own total over its eaters, rounded (halves to even) to the digits its column shows. Never cut
@@ -31,3 +32,9 @@ double DishPortionFigure(double quantity, double gramsPerUnit, double eaters, bo
 
 // The digits DishPortionFigure rounds `figure` to.
 int DishPortionDigits(double figure, bool inUnits = false);
+
+// One eater's dose of an entry of the vitaminisation journal as the journal states it, in milligrams:
+// its total (grams) over its eaters where it holds both, else its dose a person (grams); rounded to the
+// dose's digits (DoseDigits), which `digits` gets as decimals of a milligram. None without either.
+std::optional<double> JournalDoseMilligrams(std::optional<double> eaters, std::optional<double> totalGrams,
+                                            std::optional<double> perEaterGrams, int* digits = nullptr);

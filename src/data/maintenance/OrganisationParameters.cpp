@@ -74,6 +74,18 @@ QString StayMenuKey(int stayValue, int mealPair, bool compactSnack)
     }
 }
 
+QString KindergartenStayText(int stayValue, const QString& stayItem, int mealPair)
+{
+    if (stayValue != 0)
+        return stayItem;
+    // A short stay is told apart by the pair of meals it serves: the organisation's stay names it.
+    const QStringList pairs = appState().mealSetPatterns[3].split(QLatin1Char('*'));
+    if (mealPair < 0 || mealPair >= pairs.size())
+        return stayItem;
+    return stayItem + QStringLiteral(" (") + pairs[mealPair].toLower().replace(QLatin1Char('/'), QStringLiteral(" и ")) +
+           QLatin1Char(')');
+}
+
 QString ReadyKindergartenMenuRefusal(int stayValue, int mealPair, bool compactSnack, int menuShare, const QString& stayText,
                                      bool stayMenuOfItsOwn)
 {
@@ -149,7 +161,8 @@ QString AfterSchoolHoursOf(const QString& stayRegimeText)
 
 int StayValueOf(const QString& stayText)
 {
-    const QString text = stayText.trimmed();
+    // A short stay's text names its pair of meals in brackets after the stay.
+    const QString text = stayText.section(QStringLiteral(" ("), 0, 0).trimmed();
     for (const int act : {3, 4})
         for (const auto& [item, value] : StayDurationItems(act))
             if (item == text)

@@ -37,6 +37,10 @@ int RegimeCode(int stayValue, int mealPair, bool compactSnack);
 // the day), named as its package is: "" for the full-day stay the part's own package serves.
 QString StayMenuKey(int stayValue, int mealPair, bool compactSnack);
 
+// The kindergarten stay as the organisation keeps it: the stay's item, a short stay (value 0) with its
+// pair of meals, "до 5 часов (завтрак и обед)".
+QString KindergartenStayText(int stayValue, const QString& stayItem, int mealPair);
+
 // Why the ready kindergarten plan-menu, made for `menuShare` % of the day over breakfast, second
 // breakfast, lunch, afternoon snack and supper, cannot serve a stay: its norms are another share of the
 // day (the shorter stays, the compact afternoon snack) or it has a meal the menu lacks (the second supper
@@ -58,7 +62,8 @@ QString KindergartenStayOf(const QString& stayRegimeText);
 QString SchoolRegimeOf(const QString& stayRegimeText);
 QString AfterSchoolHoursOf(const QString& stayRegimeText);
 
-// The stay value of a stay text under either act's wording, -1 when the text names no stay.
+// The stay value of a stay text under either act's wording (a short stay's meal pair after it left
+// aside), -1 when the text names no stay.
 int StayValueOf(const QString& stayText);
 // The meal pair and the compact afternoon snack that give `share` % of the day for the stay value:
 // the inverse of RegimeCode over the shares of the daily requirement (the first pair of that share).

@@ -426,6 +426,12 @@ TechCardFileImport ImportTechCardsFile(db::Database& database, const QString& pa
         result.firstName = recipes.front().name;
         result.withoutOutputs = cardsWithoutOutputs(database, recipes);
         for (const CollectionRecipe& r : recipes) {
+            if (r.cardId > 0 && !r.droppedOutputs.isEmpty()) {
+                const QString card = DbLookupValue(&database, QStringLiteral("SELECT cname FROM card_recipes WHERE id = ?"),
+                                                   QStringLiteral("cname"), {r.cardId}).toString().trimmed();
+                for (const QString& type : r.droppedOutputs)
+                    result.droppedOutputs << QStringLiteral("«%1» (карта «%2»)").arg(type, card.isEmpty() ? r.name : card);
+            }
             if (r.addedProducts.isEmpty())
                 continue;
             // The card as it was written (the user may have renamed it).
@@ -520,6 +526,13 @@ bool ImportTechCardsFromChosenFile(TechCardFileImport* result)
     if (!done.withoutOutputs.isEmpty())
         text += QStringLiteral("\nВ файле нет выходов для типов довольствующихся, укажите их в карте (\"Выходы\"):\n") +
                 done.withoutOutputs.join(QLatin1Char('\n'));
+    // An output is written only for an eater type the database has: one the file gives for another type
+    // is named, so that the user adds the type and the output, or knows it is not there.
+    if (!done.droppedOutputs.isEmpty())
+        text += QStringLiteral("\nНе загружены выходы для типов довольствующихся, которых нет в базе данных (%1); добавьте тип в "
+                               "справочник \"Типы довольствующихся\" и укажите выход в карте (\"Выходы\"):\n")
+                    .arg(done.droppedOutputs.size()) +
+                done.droppedOutputs.join(QLatin1Char('\n'));
     // A product is taken by its name; one the database holds under another name comes in as a new one,
     // which the user merges or renames in the reference book.
     if (!done.addedProducts.isEmpty())

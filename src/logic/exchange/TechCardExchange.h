@@ -41,6 +41,9 @@ struct TechCardFileImport {
     // The products the cards' rows named and the database did not hold (no product of the same name),
     // added with the cards: "«product» (карта «name»)" each.
     QStringList addedProducts;
+    // The outputs the file gives for eater types the database has not, which were not written:
+    // "«type» (карта «name»)" each.
+    QStringList droppedOutputs;
 };
 
 // Asked before each card new to the database is written (the import parameters dialog, installed by the

@@ -674,6 +674,12 @@ void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QLis
     const SessionScope session(database);
     const XmlNode element = recipe.element;
     CardHeader h = readHeader(database, element);
+    // The file's outputs for eater types the database has not: none of them can be written, and the user
+    // is told which (unless the card's dialog gave one of them to a type of the database).
+    QList<Output> unknownTypes;
+    for (const Output& o : h.outputs)
+        if (o.eaterType <= 0 && !o.typeText.trimmed().isEmpty())
+            unknownTypes.append(o);
     long long collection = -1, category = -1, culinary = -1;
     if (ask && storedCard(database, h, storedCollection(database, h)) <= 0) {
         // A card new to the database is written as the user confirms or changes it, or not at all.
@@ -696,6 +702,13 @@ void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QLis
                 o.output[i] = r.output[i];
             h.outputs.append(o);
         }
+        // An output of an unknown type the user gave to a type of the database is written with it.
+        unknownTypes.removeIf([&h](const Output& unknown) {
+            return std::any_of(h.outputs.begin(), h.outputs.end(), [&unknown](const Output& o) {
+                return o.eaterType > 0 && o.output[0] == unknown.output[0] && o.output[1] == unknown.output[1] &&
+                       o.output[2] == unknown.output[2];
+            });
+        });
     } else {
         collection = collectionId(database, h);
         category = h.category.isEmpty() ? -1 : findOrAdd(database, "type_meal", "tname", h.category);
@@ -707,6 +720,9 @@ void ImportTechCard(db::Database& database, CollectionRecipe& recipe, const QLis
         card = createCard(database, element, h, collection, category, culinary);
     recipe.cardId = card;
     addOutputs(database, card, isNew, h.outputs);
+    for (const Output& o : unknownTypes)
+        if (!recipe.droppedOutputs.contains(o.typeText.trimmed()))
+            recipe.droppedOutputs << o.typeText.trimmed();
     if (!isNew)
         return;
     for (pugi::xml_node c = element.raw().first_child(); c; c = c.next_sibling())

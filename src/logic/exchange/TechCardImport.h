@@ -24,6 +24,7 @@ struct CollectionRecipe {
     long long cardId = 0;
     QString refusal;   // why the recipe is not imported (an impossible amount, a dish within itself); "" when it is
     QStringList addedProducts;   // the products the card's rows named and the database did not hold, added with it
+    QStringList droppedOutputs;  // the eater types (short names in the file) whose outputs the database has no type for
 };
 
 // A card of a file as the file gives it, shown to the user before the card is written.

@@ -4,6 +4,7 @@
 #include "data/common/AppState.h"
 #include "data/common/DbAccess.h"
 #include "data/common/MenuTypeSeasons.h"
+#include "data/common/PerEaterQuantity.h"
 #include "data/common/WindowCodes.h"
 #include "platform/db/Database.h"
 #include "platform/db/JetValue.h"
@@ -288,6 +289,16 @@ MasterFill FillMasterRows(int code, const ColumnSet& columns, const QString& sou
                     cell = OrderDeliveryText(delivery == deliveries.end() ? OrderDeliveryState::Unmarked : delivery->second);
                 } else if (dayCost && f == dayCostField) {
                     cell = db::moneyText(*dayCost);
+                } else if (code == KindVitaminisationJournal && f == QLatin1String("quantity_vita")) {
+                    // The dose a person as the journal's paper prints it: in milligrams, from the entry's
+                    // total over its eaters.
+                    const auto number = [&rs](const char* field) {
+                        return rs->hasField(QString::fromLatin1(field)) ? db::JetValue::toNumber(rs->value(QString::fromLatin1(field)))
+                                                                        : std::optional<double>();
+                    };
+                    int digits = 0;
+                    if (const std::optional<double> mg = JournalDoseMilligrams(number("quantity_eatings"), number("qv"), number("quantity_vita"), &digits))
+                        cell = QString::number(*mg, 'f', digits).replace(QLatin1Char('.'), QLatin1Char(','));
                 } else if (f == QLatin1String("sum") && code == KindDayMenus) {
                     // The day's cost is money: two decimals and grouped thousands ("8 039,36").
                     const double sum = (v.isNull() || !v.isValid()) ? 0.0 : db::JetValue::toNumber(v).value_or(0.0);

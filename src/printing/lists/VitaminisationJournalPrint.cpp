@@ -89,20 +89,16 @@ int FillVitaminisationJournal(Workbook& book, const ListPrintSnapshot& list, con
         // The total is what the entry holds (what the menu-requirements issued); the dose of one eater is
         // that total shared among the eaters, in milligrams as every paper states a dose (PerEaterDose): the
         // dose the menu-requirement's forms give one eater of the dish, in grams.
+        // The list shows that dose as the paper prints it, in milligrams: it stands in for a missing total.
         const std::optional<double> eaters = db::JetValue::textToNumber(row.subItem(4).trimmed());
-        const std::optional<double> dose = db::JetValue::textToNumber(row.subItem(5).trimmed());
+        const std::optional<double> shown = db::JetValue::textToNumber(row.subItem(5).trimmed());
         const std::optional<double> total = db::JetValue::textToNumber(row.subItem(6).trimmed());
-        std::optional<double> grams;
-        if (eaters && *eaters > 0 && total)
-            grams = PerEaterDose(*total, *eaters);
-        else if (dose)
-            grams = PerEaterDose(*dose, 1);
         // The total stays what was issued: where the dose as printed times the eaters misses it, the
         // total carries the mark the note under the table explains.
         bool misses = false;
-        if (grams) {
-            const int digits = DoseDigits(*grams) - 3;   // of a milligram
-            const double milligrams = db::JetValue::roundHalfEven(*grams * 1000, digits);
+        int digits = 0;
+        if (const std::optional<double> mg = JournalDoseMilligrams(eaters, total, shown ? std::optional<double>(*shown / 1000) : std::nullopt, &digits)) {
+            const double milligrams = *mg;
             sheet.setNumber(w.row, 5, milligrams);
             sheet.setNumberFormat(CellRange::cell(w.row, 5), digits > 0 ? QStringLiteral("0.") + QString(digits, QLatin1Char('0')) : QStringLiteral("0"));
             if (eaters && *eaters > 0 && total)

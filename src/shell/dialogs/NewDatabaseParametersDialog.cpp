@@ -269,16 +269,21 @@ void NewDatabaseParametersDialog::collect()
         }
     }
     a.sampleDocuments = sampleDocumentsCheck->isChecked();
-    a.stayText = stayCombo->currentText();
+    a.stayText = KindergartenStayText(stayCombo->selectedKey(0), stayCombo->currentText(), mealPairCombo->selectedKey(0));
     a.schoolRegimeText = shiftCombo->currentText();
 }
 
 QString NewDatabaseParametersDialog::summary() const
 {
     QStringList lines = {QStringLiteral("База данных будет создана с параметрами: ")};
+    // The stay as the organisation will keep it: a short one with its pair of meals, a compact afternoon
+    // snack said.
+    QString stay = KindergartenStayText(stayCombo->selectedKey(0), stayCombo->currentText(), mealPairCombo->selectedKey(0));
+    if (compactSnackCheck->isEnabled() && compactSnackCheck->isChecked())
+        stay += QStringLiteral(", уплотненный полдник");
     if (m_partHeld[0])
         lines << QStringLiteral("Детский сад:") << QStringLiteral("Правовой акт: ") + kindergartenActCombo->currentText()
-              << QStringLiteral("Рабочая неделя: ") + workingWeekCombo->currentText() << QStringLiteral("Время пребывания: ") + stayCombo->currentText()
+              << QStringLiteral("Рабочая неделя: ") + workingWeekCombo->currentText() << QStringLiteral("Время пребывания: ") + stay
               << (kindergartenPlanMenuCheck->isChecked() ? QStringLiteral("План-меню будет заполнен.") : QStringLiteral("План-меню будет пуст."));
     else
         lines << QStringLiteral("Детский сад: нет в организации.");

@@ -243,7 +243,8 @@ void TransitionParametersDialog::acceptParameters()
                                  StayRegimeText(kindergarten, true, shiftCombo->currentText(),
                                                 extendedDayCheck->isChecked() ? extendedDayCombo->currentText() : QString()));
                 } else {
-                    rs->setValue(QStringLiteral("tupe_dou"), stayCombo->currentText());
+                    rs->setValue(QStringLiteral("tupe_dou"),
+                                 KindergartenStayText(stayCombo->selectedKey(0), stayCombo->currentText(), mealPairCombo->selectedKey(0)));
                     rs->setValue(QStringLiteral("type_dou_proc"), state.dailyRequirementShareByRegime.at(state.regimeVariant));
                 }
                 rs->update();

@@ -58,6 +58,28 @@ TEST(NewDatabaseParameters, StayRegimeTextOfEachKindOfOrganisation)
     }
 }
 
+// A short stay is told apart by the pair of meals it serves: the summary and the organisation's stay name
+// the pair chosen, and the stay read back from that text is the short stay still.
+TEST(NewDatabaseParameters, AShortStayNamesItsPairOfMeals)
+{
+    EXPECT_EQ(KindergartenStayText(0, QStringLiteral("до 5 часов"), 1), QStringLiteral("до 5 часов (завтрак и обед)"));
+    EXPECT_EQ(KindergartenStayText(2, QStringLiteral("11-12 часов"), 1), QStringLiteral("11-12 часов"));
+    EXPECT_EQ(StayValueOf(QStringLiteral("до 5 часов (завтрак и обед)")), 0);
+    EXPECT_EQ(StayValueOf(QStringLiteral("до 5 часов")), 0);
+    EXPECT_EQ(KindergartenStayOf(QStringLiteral("ДС: до 5 часов (обед и полдник) ШК: односменный")), QStringLiteral("до 5 часов (обед и полдник)"));
+
+    NewDatabaseParametersDialog dialog([](bool school) { return !school; });
+    dialog.kindergartenActCombo->selectKey(4);
+    dialog.stayCombo->selectKey(0);
+    ASSERT_TRUE(dialog.mealPairCombo->isEnabled());
+    dialog.mealPairCombo->setCurrentIndex(3);
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Время пребывания: до 5 часов (обед и полдник)"));
+    dialog.okButton->click();
+    EXPECT_TRUE(messages.allUsed());
+    EXPECT_EQ(dialog.answers().stayText, QStringLiteral("до 5 часов (обед и полдник)"));
+}
+
 TEST(NewDatabaseParameters, DialogDefaultsActSwitchesAndAnswers)
 {
     NewDatabaseParametersDialog dialog([](bool school) { return !school; });
