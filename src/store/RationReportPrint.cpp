@@ -54,10 +54,9 @@ QVariant cell(const PerEaterDay& value)
     return value ? QVariant(*value) : QVariant();
 }
 
-// The number format of a figure of the chemical composition: to the thousandth, a small one (a vitamin's
-// hundredths of a milligram) with two figures of its own, so that no figure prints 0,000 beside its share
-// of the norm.
-// "" where the column's own format shows it.
+// The number format of a small figure of the chemical composition (a vitamin's hundredths of a milligram):
+// two figures of its own, so that no figure prints 0,000 beside its share of the norm; "" where the
+// column's own format, to the thousandth, shows it.
 QString compositionFormat(const std::optional<double>& value)
 {
     if (!value || *value <= 0 || *value >= 0.01)

@@ -380,16 +380,20 @@ TEST_F(MenuReqWindowTest, ThePanelTellsWhatTheSelectedCellStandsFor)
     closeWindow(w);
 }
 
-TEST_F(MenuReqWindowTest, TheQuietSaveKeepsTheShownTotalAndDropsTheMark)
+// The total is the lines': a text put into its read-only box by any means is not what the save stores,
+// and the box shows what was stored.
+TEST_F(MenuReqWindowTest, TheQuietSaveStoresTheLinesTotalAndDropsTheMark)
 {
     f.computeCopy();
     QPointer<MenuReqWindow> w = open();
-    // Whatever the field holds, the menu-requirement is stored with the day's one cost: the planned cost
-    // of its lines, which the window shows.
+    // Whatever the field holds (it is read, never typed), the menu-requirement is stored with the day's one
+    // cost: the planned cost of its lines, which the window shows before and after the save.
+    EXPECT_TRUE(w->totalText()->isReadOnly());
     const QString shown = w->totalText()->text();
     w->totalText()->setText(QStringLiteral("12,5"));
     w->SaveWithShownTotal();
     EXPECT_FALSE(w->windowTitle().endsWith(QLatin1Char('*')));
+    EXPECT_EQ(w->totalText()->text(), shown);
     const std::optional<MenuRequirementCost> cost = MenuRequirementCostOf(f.w.db(), w->savedId());
     ASSERT_TRUE(cost);
     EXPECT_FALSE(cost->issued);

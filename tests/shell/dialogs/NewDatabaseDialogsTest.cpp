@@ -69,7 +69,7 @@ TEST(NewDatabaseParameters, AShortStayNamesItsPairOfMeals)
     EXPECT_EQ(KindergartenStayOf(QStringLiteral("ДС: до 5 часов (обед и полдник) ШК: односменный")), QStringLiteral("до 5 часов (обед и полдник)"));
 
     NewDatabaseParametersDialog dialog([](bool school) { return !school; });
-    dialog.kindergartenActCombo->selectKey(4);
+    dialog.kindergartenActCombo->selectKey(3);
     dialog.stayCombo->selectKey(0);
     ASSERT_TRUE(dialog.mealPairCombo->isEnabled());
     dialog.mealPairCombo->setCurrentIndex(3);
