@@ -209,7 +209,7 @@ protected:
         return need;
     }
 
-    static inline const QString kRecountQuestion = QStringLiteral("Уже есть составленные меню-требования");
+    static inline const QString kRecountQuestion = QStringLiteral("По этому меню на день уже составлено меню-требование");
 };
 
 // «Выполнить расход?» «Нет» after the recount: the saved menu-requirement, the day menu, the window right

@@ -334,7 +334,7 @@ TEST_F(MenuRequirementWindowBound, TheJournalShowsTheMenuRequirementJustIssued)
         ScriptedMessages script;
         script.refuseUnexpected()
             .expect(QStringLiteral("Открыть меню-требование?"), MsgAnswer::Yes)
-            .expect(QStringLiteral("Уже есть составленные меню-требования"), MsgAnswer::Yes);
+            .expect(QStringLiteral("По этому меню на день уже составлено меню-требование"), MsgAnswer::Yes);
         inDayMenuEditor(nullptr);
         ASSERT_TRUE(script.allUsed()) << script.shown().join(QLatin1Char('\n')).toStdString();
     }
